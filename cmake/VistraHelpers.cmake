@@ -1,0 +1,18 @@
+# vistra_library(NAME SOURCES... LINKS libs...)
+function(vistra_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE vistra_warnings)
+endfunction()
+
+# vistra_test(NAME SOURCES... LINKS libs...): one GoogleTest program, its cases registered with ctest.
+function(vistra_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} vistra_testsupport GTest::gtest GTest::gmock vistra_warnings)
+  target_compile_definitions(${name} PRIVATE
+    VISTRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VISTRA_DATA_DIR="${VISTRA_DATA_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,92 @@
+#include "platform/encoding.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace platform {
+
+bool isValidUtf8(const std::string& s) {
+    std::size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        unsigned minCode;
+        unsigned code;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, minCode = 0x80, code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, minCode = 0x800, code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, minCode = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            code = (code << 6) | (cc & 0x3F);
+        }
+        if (code < minCode || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
+// Converts as much as it can; on an invalid sequence either stops (strict) or writes '?' and skips a byte.
+std::optional<std::string> convertCp932(const std::string& in, bool strict) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    out.reserve(in.size() * 3 / 2 + 4);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char buf[1024];
+    bool ok = true;
+    while (srcLeft > 0) {
+        char* dst = buf;
+        std::size_t dstLeft = sizeof buf;
+        std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, static_cast<std::size_t>(dst - buf));
+        if (r == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            if (strict) {
+                ok = false;
+                break;
+            }
+            out.push_back('?');
+            ++src;
+            --srcLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+} // namespace
+
+std::optional<std::string> cp932ToUtf8(const std::string& text) { return convertCp932(text, true); }
+
+std::string textToUtf8(const std::string& bytes) {
+    if (isValidUtf8(bytes)) return bytes;
+    if (auto converted = convertCp932(bytes, false)) return *converted;
+    std::string out = bytes;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return out;
+}
+
+std::string utf8Truncate(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes to the start of the cut sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+} // namespace platform

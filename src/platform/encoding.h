@@ -1,0 +1,18 @@
+#pragma once
+// Text encodings. Everything inside the program and every file it writes is UTF-8; data files made
+// on the desktop platform may be CP932 (Shift-JIS with its extensions).
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+bool isValidUtf8(const std::string& text);
+// CP932 to UTF-8 (through iconv's "CP932", which keeps 0x5C a backslash); null when the bytes are not CP932.
+std::optional<std::string> cp932ToUtf8(const std::string& text);
+// UTF-8 as it is; otherwise the CP932 reading; bytes that are neither become '?'.
+std::string textToUtf8(const std::string& bytes);
+// Cuts to at most maxBytes without splitting a UTF-8 sequence.
+std::string utf8Truncate(const std::string& text, std::size_t maxBytes);
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+Process::Process(Process&& other) noexcept
+    : pid_(other.pid_), state_(other.state_), exitCode_(other.exitCode_), signal_(other.signal_) {
+    other.pid_ = -1;
+    other.state_ = State::NotStarted;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        pid_ = other.pid_;
+        state_ = other.state_;
+        exitCode_ = other.exitCode_;
+        signal_ = other.signal_;
+        other.pid_ = -1;
+        other.state_ = State::NotStarted;
+    }
+    return *this;
+}
+
+Process::~Process() = default;
+
+Process::State Process::collect(int options) {
+    if (pid_ <= 0) return State::NotStarted;
+    if (state_ == State::Exited || state_ == State::Signalled) return state_;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &status, options);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return state_ = State::Running;
+    if (r < 0) {
+        // Somebody else reaped it: it has ended, with an unknown status.
+        exitCode_ = -1;
+        return state_ = State::Exited;
+    }
+    if (WIFEXITED(status)) {
+        exitCode_ = WEXITSTATUS(status);
+        return state_ = State::Exited;
+    }
+    if (WIFSIGNALED(status)) {
+        signal_ = WTERMSIG(status);
+        exitCode_ = -1;
+        return state_ = State::Signalled;
+    }
+    return state_ = State::Running;
+}
+
+Process::State Process::poll() { return collect(WNOHANG); }
+Process::State Process::wait() { return collect(0); }
+
+bool Process::kill() {
+    if (pid_ <= 0 || state_ == State::Exited || state_ == State::Signalled) return false;
+    return ::kill(pid_, SIGTERM) == 0;
+}
+
+Process startProcess(const ProcessStart& start, std::string* error) {
+    Process p;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return Process();
+    };
+    if (start.argv.empty() || start.argv[0].empty()) return fail("no program");
+
+    std::vector<char*> argv;
+    argv.reserve(start.argv.size() + 1);
+    for (const std::string& a : start.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!start.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, start.workingDirectory.c_str());
+    if (!start.stdoutFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, start.stdoutFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    pid_t pid = -1;
+    const bool searchPath = start.argv[0].find('/') == std::string::npos;
+    int rc = searchPath ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                        : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return fail(std::strerror(rc));
+    p.pid_ = pid;
+    p.state_ = Process::State::Running;
+    return p;
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/files.h"
+#include "platform/paths.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+TEST(LineReader, DropsLineEndsOfBothKindsAndReadsLongLinesWhole) {
+    testing_support::TempDir dir;
+    std::string longLine(5000, 'x');
+    std::string path = dir.write("t.txt", "one\r\ntwo\n\n" + longLine + "\nlast");
+    LineReader r;
+    ASSERT_TRUE(r.open(path));
+    std::vector<std::string> lines;
+    std::string line;
+    while (r.next(line)) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", longLine, "last"}));
+    EXPECT_FALSE(r.failed());
+}
+
+TEST(LineReader, RefusesDirectoriesAndWithNoFollowSymlinks) {
+    testing_support::TempDir dir;
+    std::string target = dir.write("real.txt", "x\n");
+    ASSERT_EQ(::symlink(target.c_str(), dir.file("link.txt").c_str()), 0);
+    LineReader r;
+    EXPECT_FALSE(r.open(dir.path()));
+    EXPECT_TRUE(r.open(dir.file("link.txt")));
+    EXPECT_FALSE(r.open(dir.file("link.txt"), true));
+    EXPECT_FALSE(readFile(dir.file("link.txt"), true));
+    EXPECT_EQ(readFile(dir.file("link.txt")), std::optional<std::string>("x\n"));
+}
+
+TEST(AtomicWrite, ReplacesContentAndLeavesNoTemporaryFiles) {
+    testing_support::TempDir dir;
+    std::string path = dir.write("scene.scn", "old");
+    std::string error;
+    ASSERT_TRUE(writeFileAtomic(path, "new content", &error)) << error;
+    EXPECT_EQ(testing_support::readWhole(path), "new content");
+    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"scene.scn"});
+}
+
+TEST(AtomicWrite, ReplacesASymlinkInsteadOfWritingThroughIt) {
+    testing_support::TempDir dir;
+    std::string victim = dir.write("victim.txt", "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), dir.file("tmp001.txt").c_str()), 0);
+    ASSERT_TRUE(writeFileAtomic(dir.file("tmp001.txt"), " 0  0 NUL\n"));
+    EXPECT_EQ(testing_support::readWhole(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file("tmp001.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST(AtomicWrite, FailureLeavesTheOldFileAndSaysWhy) {
+    testing_support::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(writeFileAtomic(dir.file("no/such/dir/file.txt"), "x", &error));
+    EXPECT_FALSE(error.empty());
+    // A directory in the way cannot be replaced by a file.
+    dir.mkdir("taken");
+    dir.write("taken/inside", "keep");
+    EXPECT_FALSE(writeFileAtomic(dir.file("taken"), "x", &error));
+    EXPECT_EQ(testing_support::readWhole(dir.file("taken/inside")), "keep");
+    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"taken"});
+}

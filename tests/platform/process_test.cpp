@@ -1,0 +1,56 @@
+#include "platform/process.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Process, ExitCodeIsCollectedByWait) {
+    Process p = startProcess({{"/bin/sh", "-c", "exit 7"}, "", ""});
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(p.wait(), Process::State::Exited);
+    EXPECT_EQ(p.exitCode(), 7);
+}
+
+TEST(Process, PollSeesARunningProcessThenItsEnd) {
+    Process p = startProcess({{"sleep", "0.3"}, "", ""});
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(p.poll(), Process::State::Running);
+    EXPECT_EQ(p.wait(), Process::State::Exited);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.poll(), Process::State::Exited);
+}
+
+TEST(Process, ArgumentsReachTheProgramUnchangedAndUnexpanded) {
+    testing_support::TempDir dir;
+    // A shell would expand these; an argument vector passes them as they are.
+    Process p = startProcess({{"/bin/echo", "a b", "$HOME", "*", "x;rm -rf y"}, dir.path(), dir.file("out.txt")});
+    ASSERT_TRUE(p.valid());
+    p.wait();
+    EXPECT_EQ(testing_support::readWhole(dir.file("out.txt")), "a b $HOME * x;rm -rf y\n");
+}
+
+TEST(Process, RunsInTheGivenWorkingDirectory) {
+    testing_support::TempDir dir;
+    Process p = startProcess({{"/bin/pwd"}, dir.path(), dir.file("pwd.txt")});
+    ASSERT_TRUE(p.valid());
+    p.wait();
+    EXPECT_EQ(testing_support::readWhole(dir.file("pwd.txt")), dir.path() + "\n");
+}
+
+TEST(Process, MissingProgramIsReportedNotStarted) {
+    std::string error;
+    Process p = startProcess({{"/nonexistent/program"}, "", ""}, &error);
+    EXPECT_FALSE(p.valid());
+    EXPECT_FALSE(error.empty());
+    Process q = startProcess({{}, "", ""}, &error);
+    EXPECT_FALSE(q.valid());
+}
+
+TEST(Process, KilledProcessIsSignalled) {
+    Process p = startProcess({{"sleep", "30"}, "", ""});
+    ASSERT_TRUE(p.valid());
+    EXPECT_TRUE(p.kill());
+    EXPECT_EQ(p.wait(), Process::State::Signalled);
+}

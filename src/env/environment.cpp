@@ -214,8 +214,9 @@ void resolveDirectory(int index) {
     int base = 0;
     const char* suffix = nullptr;
     if (!e.slot.text && isCollectionDirectory(index, &base, &suffix)) {
+        // An empty base is how a file leaves a collection out; deriving from it would give "/scene".
         const std::optional<std::string>& baseText = g_env[base].slot.text;
-        if (baseText) e.slot.text = *baseText + "/" + suffix;
+        if (baseText && !baseText->empty()) e.slot.text = *baseText + "/" + suffix;
     }
     if (e.slot.text) {
         std::string value = platform::toSlashes(*e.slot.text);
@@ -342,7 +343,7 @@ EnvSlot* e3GetEnvParam(int index) {
         if (!g_loaded)
             box("エラーメッセージが読み込まれていない状況において、未定義の環境変数を取得しようとした", kFatalCaption);
         else
-            Z3StoreMessage(1068, index);
+            Z3StoreMessage(1068, std::to_string(index)); // other callers name the key: the message takes a text
         return nullptr;
     }
     if (!g_loaded) locateAndLoad();

@@ -112,6 +112,7 @@ const char* const kOpenFailCaption =
 struct Entry {
     EnvSlot slot;
     bool resolved = false;
+    std::optional<std::string> written; // a resolved directory's value as the file wrote it
 };
 
 std::array<Entry, E3_KEY_COUNT> g_env;
@@ -214,10 +215,13 @@ void resolveDirectory(int index) {
     int base = 0;
     const char* suffix = nullptr;
     if (!e.slot.text && isCollectionDirectory(index, &base, &suffix)) {
-        // An empty base is how a file leaves a collection out; deriving from it would give "/scene".
-        const std::optional<std::string>& baseText = g_env[base].slot.text;
+        // Derive from the base as written: once resolved it already carries HOME_PATH, which would
+        // then be prefixed twice. An empty base is how a file leaves a collection out.
+        const Entry& b = g_env[base];
+        const std::optional<std::string>& baseText = b.resolved ? b.written : b.slot.text;
         if (baseText && !baseText->empty()) e.slot.text = *baseText + "/" + suffix;
     }
+    e.written = e.slot.text;
     if (e.slot.text) {
         std::string value = platform::toSlashes(*e.slot.text);
         // A relative value hangs below HOME_PATH, which is itself used as written.

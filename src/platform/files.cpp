@@ -76,9 +76,12 @@ std::optional<std::string> readFile(const std::string& path, bool noFollow) {
     return out;
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error, WriteStep* failed) {
+    WriteStep step = WriteStep::Create;
+    if (failed) *failed = WriteStep::None;
     auto fail = [&](const std::string& what, int err) {
         if (error) *error = what + ": " + std::strerror(err);
+        if (failed) *failed = step;
         return false;
     };
     std::string tmp = path + ".tmpXXXXXX";
@@ -88,6 +91,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
+    step = WriteStep::Write;
 
     const char* p = content.data();
     std::size_t left = content.size();
@@ -114,6 +118,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
         ::unlink(tmp.c_str());
         return fail("cannot close " + path, err);
     }
+    step = WriteStep::Replace;
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());

@@ -34,7 +34,10 @@ std::optional<std::string> readFile(const std::string& path, bool noFollow = fal
 
 // Writes `content` to a new file beside `path`, checks every write and the close, then renames it
 // over `path`: either the new content is there, or the old file is untouched. A symbolic link at
-// `path` is replaced, never followed. On failure returns false with a reason in *error.
-bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
+// `path` is replaced, never followed. On failure returns false with a reason in *error and the step
+// that failed in *failed.
+enum class WriteStep { None, Create, Write, Replace };
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr,
+                     WriteStep* failed = nullptr);
 
 } // namespace platform

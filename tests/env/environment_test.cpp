@@ -117,6 +117,19 @@ TEST(Environment, CollectionDirectoriesDeriveFromTheirBase) {
     EXPECT_EQ(text(EnvKey::FILE_PATH_ZAIRYO_SCENE), "<unset>");
 }
 
+TEST(Environment, DerivedDirectoryDoesNotDependOnWhichKeyWasAskedFirst) {
+    {
+        EnvFile env("HOME_PATH=/h\n");
+        EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_DB), "/h/odb");
+        EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_GEOMETRY), "/h/odb/geometry");
+    }
+    {
+        EnvFile env("HOME_PATH=/h\n");
+        EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_GEOMETRY), "/h/odb/geometry");
+        EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_DB), "/h/odb");
+    }
+}
+
 TEST(Environment, SearchModeTakesOnlyItsFourWordsInEitherCase) {
     struct Case {
         const char* value;

@@ -1,0 +1,30 @@
+// Any line of an environment file: parsed without crashing, and every value stays in the table.
+#include "env/environment.h"
+#include "platform/ui.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+class SilentUi : public UiBackend {
+public:
+    MbAnswer messageBox(const MessageBoxRequest& r) override { return defaultAnswer(r.buttons); }
+    void showTextFile(const std::string&, const std::string&) override {}
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SilentUi ui;
+    uiSetBackend(&ui);
+    e3SetDefaults();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        e3ParseEnvLine(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return 0;
+}

@@ -1,0 +1,72 @@
+// vistra-tool as a user runs it: a real process, its output and its exit status.
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::readWhole;
+using testing_support::TempDir;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& cwd, const TempDir& scratch) {
+    std::vector<std::string> argv = {VISTRA_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::Process p = platform::startProcess({argv, cwd, scratch.file("stdout.txt")});
+    EXPECT_TRUE(p.valid());
+    p.wait();
+    return {p.exitCode(), readWhole(scratch.file("stdout.txt"))};
+}
+
+} // namespace
+
+TEST(VistraToolEnv, BundledDataStoreResolvesInsideData) {
+    TempDir scratch;
+    ToolRun r = runTool({"env", "--env", "odbms.set"}, VISTRA_DATA_DIR, scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("HOME_PATH=.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BIN_PATH=./orven/bin\n"), std::string::npos);
+    EXPECT_NE(r.out.find("FILE_PATH_MASTER_GEOMETRY=./odb/geometry\n"), std::string::npos);
+    EXPECT_NE(r.out.find("WINDOW=50 50 800 600\n"), std::string::npos);
+    EXPECT_NE(r.out.find("CLEAR_COLOR=0.55 0.7 0.9\n"), std::string::npos);
+    // Every directory the bundled store names exists.
+    for (const char* dir : {"orven/bin", "orven/temp", "odb/scene", "odb/geometry", "odb/image", "odb/material",
+                            "odb/texture", "orven/help", "orven/timer"})
+        EXPECT_TRUE(platform::isDirectory(std::string(VISTRA_DATA_DIR) + "/" + dir)) << dir;
+    int lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, 61);
+}
+
+TEST(VistraToolEnv, NamedKeysOnlyInTheOrderAsked) {
+    TempDir scratch;
+    std::string env = scratch.write("my.set", "HOME_PATH=/srv/vistra\nSEARCH_MODE=all\n");
+    ToolRun r = runTool({"env", "SEARCH_MODE", "--env", env, "FILE_PATH_JIREI_TEXTURE", "EMPHASIS_INDICATION_COLOR"},
+                    scratch.path(), scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "SEARCH_MODE=3\nFILE_PATH_JIREI_TEXTURE=/srv/vistra/jireidb/texture\n"
+                     "EMPHASIS_INDICATION_COLOR=1 0 0 1\n");
+}
+
+TEST(VistraToolEnv, UnknownKeysAndOptionsAreUsageErrors) {
+    TempDir scratch;
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"env", "FILE_PATH_SCENE"}, {"env", "--bogus"}, {"env", "--env"}, {"nosuch"}, {}}) {
+        ToolRun r = runTool(args, scratch.path(), scratch);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back());
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(VistraToolEnv, MissingEnvironmentFileStillPrintsTheDefaults) {
+    TempDir scratch;
+    ToolRun r = runTool({"env", "--env", scratch.file("none.set"), "UNIT", "TEMP_PATH"}, scratch.path(), scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "UNIT=m\nTEMP_PATH=../../orven/temp\n");
+}

@@ -1,0 +1,61 @@
+#include "tool.h"
+
+#include "platform/ui.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kUsage =
+    "usage: vistra-tool COMMAND [options]\n"
+    "\n"
+    "commands:\n"
+    "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
+    "                              (all 61 keys in table order when no KEY is named)\n"
+    "\n"
+    "options:\n"
+    "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run)\n"
+    "  -h, --help   this text\n"
+    "\n"
+    "Messages that the desktop program shows in message boxes are printed to standard error as\n"
+    "\"[caption] text\"; questions are answered with their first button (OK, Yes, Abort or Retry).\n"
+    "\n"
+    "exit status: 0 done, 1 the work could not be done, 2 bad usage\n";
+
+} // namespace
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "vistra-tool: %s\n\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+bool takeEnvOption(ToolArgs& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--env") continue;
+        if (i + 1 >= args.size()) return false;
+        ::setenv("ORVEN_ENV", args[i + 1].c_str(), 1);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        return takeEnvOption(args);
+    }
+    return true;
+}
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C"); // files never get decimal commas
+    StderrUi printer;
+    uiSetBackend(&printer);
+
+    if (argc < 2) return usageError("no command");
+    const std::string command = argv[1];
+    ToolArgs args(argv + 2, argv + argc);
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "env") return toolEnv(args);
+    return usageError("unknown command '" + command + "'");
+}

@@ -1,0 +1,15 @@
+#pragma once
+// vistra-tool: the batch front end. Each command is a function taking its arguments (after the
+// command word) and returning the process's exit status: 0 done, 1 could not be done, 2 bad usage.
+
+#include <string>
+#include <vector>
+
+using ToolArgs = std::vector<std::string>;
+
+int toolEnv(const ToolArgs& args);
+
+// Sets ORVEN_ENV from "--env FILE" wherever it stands and removes it from `args`; false (with a
+// usage message) when FILE is missing.
+bool takeEnvOption(ToolArgs& args);
+int usageError(const std::string& message);

@@ -100,9 +100,15 @@ std::optional<std::string> safeFormat(const std::string& f, const std::vector<Ms
         if (i >= f.size()) return std::nullopt;
         const char conv = f[i++];
 
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        // The conversion as printf gets it: our own flags, bounded numbers and length modifier.
+        auto spec = [&](const char* length, char c) {
+            char buf[48];
+            char w[16] = "", p[16] = "";
+            if (width >= 0) std::snprintf(w, sizeof w, "%d", width);
+            if (precision >= 0) std::snprintf(p, sizeof p, ".%d", precision);
+            std::snprintf(buf, sizeof buf, "%%%s%s%s%s%c", flags.c_str(), w, p, length, c);
+            return std::string(buf);
+        };
 
         const MsgArg* a = takeArg();
         if (!a) return std::nullopt;
@@ -111,9 +117,9 @@ std::optional<std::string> safeFormat(const std::string& f, const std::vector<Ms
         case 'i':
             if (a->kind() == MsgArg::Kind::Text) return std::nullopt;
             if (wide)
-                appendFormatted(out, spec + "lld", a->asInt());
+                appendFormatted(out, spec("ll", 'd'), a->asInt());
             else
-                appendFormatted(out, spec + "d", static_cast<int>(a->asInt()));
+                appendFormatted(out, spec("", 'd'), static_cast<int>(a->asInt()));
             break;
         case 'u':
         case 'o':
@@ -121,13 +127,13 @@ std::optional<std::string> safeFormat(const std::string& f, const std::vector<Ms
         case 'X':
             if (a->kind() == MsgArg::Kind::Text) return std::nullopt;
             if (wide)
-                appendFormatted(out, spec + "ll" + conv, static_cast<unsigned long long>(a->asInt()));
+                appendFormatted(out, spec("ll", conv), static_cast<unsigned long long>(a->asInt()));
             else
-                appendFormatted(out, spec + conv, static_cast<unsigned>(a->asInt()));
+                appendFormatted(out, spec("", conv), static_cast<unsigned>(a->asInt()));
             break;
         case 'c':
             if (a->kind() != MsgArg::Kind::Int) return std::nullopt;
-            appendFormatted(out, spec + "c", static_cast<int>(static_cast<unsigned char>(a->asInt())));
+            appendFormatted(out, spec("", 'c'), static_cast<int>(static_cast<unsigned char>(a->asInt())));
             break;
         case 'f':
         case 'F':
@@ -138,7 +144,7 @@ std::optional<std::string> safeFormat(const std::string& f, const std::vector<Ms
         case 'a':
         case 'A':
             if (a->kind() == MsgArg::Kind::Text) return std::nullopt;
-            appendFormatted(out, spec + conv, a->asDouble());
+            appendFormatted(out, spec("", conv), a->asDouble());
             break;
         case 's': {
             if (a->kind() != MsgArg::Kind::Text) return std::nullopt;

@@ -1,0 +1,50 @@
+#pragma once
+// The geometry model's process-wide state, shared by its source files.
+
+#include "geometry/model.h"
+#include "geometry/transform.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace d3detail {
+
+struct TableSlot {
+    std::unique_ptr<D3Group> group;
+    int state = D3_SLOT_LIVE;
+};
+
+struct MaterialEntry {
+    std::string name;
+    std::unique_ptr<D3Material> data;
+    int texture = 0;
+};
+
+struct TextureEntry {
+    std::string name;
+    ImageRecord* data = nullptr; // owned by the data store
+};
+
+struct ModelState {
+    std::vector<TableSlot> table;
+    // Deques: a name handed out as const char* stays put when later entries are appended.
+    std::deque<MaterialEntry> materials;
+    std::deque<TextureEntry> textures;
+    int nameCounter = 1;
+    std::function<void()> releaseTextures;
+    D3Path path; // the traversal path while a traversal runs
+};
+
+ModelState& state();
+
+// Registry placeholders: entry 0 of each registry.
+inline const char* const MATERIAL_PLACEHOLDER = "undefined ";
+inline const char* const TEXTURE_PLACEHOLDER = "undefined";
+
+// Empties both registries; with `placeholders` registers entry 0 again.
+void resetRegistries(bool placeholders);
+
+} // namespace d3detail

@@ -50,7 +50,9 @@ void perFace(benchmark::State& state, Clock::duration elapsed) {
     state.counters["ns_per_face"] = ns / (double(kFaces) * double(state.iterations()));
 }
 
-std::size_t heapInUse() { return mallinfo2().uordblks; }
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
 void BM_BuildModel(benchmark::State& state) {
     std::size_t bytes = 0;
@@ -82,7 +84,8 @@ void BM_TraverseFaces(benchmark::State& state) {
     for (auto _ : state) {
         long faces = 0;
         d3TraverseGroup(root, [&](D3Group* g, const D3Matrix&) {
-            for (const D3Face& f : g->faces) faces += f.count() > 0;
+            for (const D3Face& f : g->faces)
+                faces += f.count() > 0;
             return 1;
         });
         benchmark::DoNotOptimize(faces);
@@ -102,7 +105,8 @@ void BM_TraverseTransformPoints(benchmark::State& state) {
         double sum = 0;
         d3TraverseGroup(root, [&](D3Group* g, const D3Matrix& m) {
             for (const D3Face& f : g->faces)
-                for (const D3Point& p : f.points) sum += d3TransformPoint({p.x, p.y, p.z}, m).x;
+                for (const D3Point& p : f.points)
+                    sum += d3TransformPoint({p.x, p.y, p.z}, m).x;
             return 1;
         });
         benchmark::DoNotOptimize(sum);

@@ -7,11 +7,17 @@
 
 namespace {
 
-D3Vector at(const D3Point& p) { return {p.x, p.y, p.z}; }
+D3Vector at(const D3Point& p) {
+    return {p.x, p.y, p.z};
+}
 
-D3Vector minus(const D3Vector& a, const D3Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3Vector minus(const D3Vector& a, const D3Vector& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
-D3Vector plus(const D3Vector& a, const D3Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3Vector plus(const D3Vector& a, const D3Vector& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 // Sum of (p_k - p_0) x (p_k+1 - p_0) for k = 1 to last.
 D3Vector fanNormal(std::span<const D3Point> points, std::size_t last) {
@@ -137,7 +143,8 @@ D3Group* d3MakePolygonGroup(int n, const double* xyz) {
     if (n < 3 || !xyz) return nullptr;
     D3FaceRecord face;
     face.points.reserve(n);
-    for (int i = 0; i < n; ++i) face.points.push_back(point(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
+    for (int i = 0; i < n; ++i)
+        face.points.push_back(point(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
     classify(face);
     d3ComputeFaceNormal(face);
     D3Group* group = d3CreateGroup(d3NewGroupName(), D3_GROUP_ORDINARY, "unknown");
@@ -151,13 +158,15 @@ D3Group* d3MakePrismGroup(int n, const double* xyz, double height) {
     D3Group* group = d3CreateGroup(d3NewGroupName(), D3_GROUP_ORDINARY, "unknown");
 
     D3FaceRecord bottom;
-    for (int i = n - 1; i >= 0; --i) bottom.points.push_back(base(i, 0));
+    for (int i = n - 1; i >= 0; --i)
+        bottom.points.push_back(base(i, 0));
     classify(bottom);
     d3ComputeFaceNormal(bottom);
     d3AddFace(group, std::move(bottom));
 
     D3FaceRecord top;
-    for (int i = 0; i < n; ++i) top.points.push_back(base(i, height));
+    for (int i = 0; i < n; ++i)
+        top.points.push_back(base(i, height));
     classify(top);
     d3ComputeFaceNormal(top);
     d3AddFace(group, std::move(top));

@@ -17,7 +17,8 @@ bool inTable(const D3Group* group) {
 // either moving the last slot into its place or leaving a hole.
 int deleteGroup(D3Group* group, bool leaveHole) {
     if (!inTable(group)) return 0;
-    while (!group->parents.empty()) d3DeleteLink(group->parents.back());
+    while (!group->parents.empty())
+        d3DeleteLink(group->parents.back());
     if (!group->children.empty()) return 1; // stays, as a root
     auto& table = state().table;
     const int slot = group->index;
@@ -48,11 +49,17 @@ int deleteAll(D3Group* group, bool leaveHole) {
 
 } // namespace
 
-int d3DeleteGroup(D3Group* group) { return deleteGroup(group, false); }
+int d3DeleteGroup(D3Group* group) {
+    return deleteGroup(group, false);
+}
 
-int d3DeleteGroupAll(D3Group* group) { return deleteAll(group, false); }
+int d3DeleteGroupAll(D3Group* group) {
+    return deleteAll(group, false);
+}
 
-int d3MarkDeleteGroupAll(D3Group* group) { return deleteAll(group, true); }
+int d3MarkDeleteGroupAll(D3Group* group) {
+    return deleteAll(group, true);
+}
 
 int d3DeleteGroupUnshared(D3Group* group) {
     if (!inTable(group)) return 0;

@@ -15,7 +15,8 @@ D3Face* D3FaceList::pushFront(std::unique_ptr<D3Face> face) {
 bool D3FaceList::remove(const D3Face* face) {
     if (!face) return false;
     std::unique_ptr<D3Face>* link = &head_;
-    while (*link && link->get() != face) link = &(*link)->next_;
+    while (*link && link->get() != face)
+        link = &(*link)->next_;
     if (!*link) return false;
     std::unique_ptr<D3Face> removed = std::move(*link);
     *link = std::move(removed->next_);
@@ -25,7 +26,8 @@ bool D3FaceList::remove(const D3Face* face) {
 
 void D3FaceList::clear() {
     // One face at a time: letting the chain free itself would recurse once per face.
-    while (head_) head_ = std::move(head_->next_);
+    while (head_)
+        head_ = std::move(head_->next_);
     size_ = 0;
 }
 
@@ -48,17 +50,21 @@ void widen(D3Box& box, const D3Point& p) {
 }
 
 D3Face* addOwned(D3Group* group, std::unique_ptr<D3Face> face) {
-    for (const D3Point& p : face->points) widen(group->box, p);
+    for (const D3Point& p : face->points)
+        widen(group->box, p);
     return group->faces.pushFront(std::move(face));
 }
 
 } // namespace
 
-void d3InitFace(D3FaceRecord& face) { face = D3FaceRecord{}; }
+void d3InitFace(D3FaceRecord& face) {
+    face = D3FaceRecord{};
+}
 
 void d3InitVertex(D3Point* points, int n) {
     if (!points) return;
-    for (int i = 0; i < n; ++i) points[i] = D3Point{};
+    for (int i = 0; i < n; ++i)
+        points[i] = D3Point{};
 }
 
 D3Face* d3AddFace(D3Group* group, const D3FaceRecord& face) {
@@ -95,7 +101,8 @@ void d3RecomputeGroupBox(D3Group* group) {
     if (!group) return;
     group->box = D3Box{};
     for (const D3Face& face : group->faces)
-        for (const D3Point& p : face.points) widen(group->box, p);
+        for (const D3Point& p : face.points)
+            widen(group->box, p);
 }
 
 int d3RemoveFace(D3Group* group, const D3Face* face) {

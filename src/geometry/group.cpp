@@ -24,7 +24,8 @@ D3Group* d3CopyGroup(const D3Group* group) {
     copy->material = group->material;
     copy->texture = group->texture;
     // Each face goes to the head of the copy, so the copy lists them oldest first.
-    for (const D3Face& face : group->faces) d3AddFace(copy, static_cast<const D3FaceRecord&>(face));
+    for (const D3Face& face : group->faces)
+        d3AddFace(copy, static_cast<const D3FaceRecord&>(face));
     return copy;
 }
 
@@ -51,9 +52,13 @@ int forEach(const D3GroupCallback& callback, bool rootsOnly) {
 
 } // namespace
 
-int d3ForEachGroup(const D3GroupCallback& callback) { return forEach(callback, false); }
+int d3ForEachGroup(const D3GroupCallback& callback) {
+    return forEach(callback, false);
+}
 
-int d3ForEachRootGroup(const D3GroupCallback& callback) { return forEach(callback, true); }
+int d3ForEachRootGroup(const D3GroupCallback& callback) {
+    return forEach(callback, true);
+}
 
 int d3CountGroups() {
     const auto& table = state().table;
@@ -62,7 +67,9 @@ int d3CountGroups() {
     }));
 }
 
-int d3GroupTableSize() { return static_cast<int>(state().table.size()); }
+int d3GroupTableSize() {
+    return static_cast<int>(state().table.size());
+}
 
 D3Group* d3GetGroupAt(int slot) {
     const auto& table = state().table;
@@ -116,28 +123,42 @@ template <typename List, typename Get> D3Link* nextIn(const List& list, const D3
     return nullptr;
 }
 
-D3Link* ownedLink(const std::unique_ptr<D3Link>& link) { return link.get(); }
-D3Link* plainLink(D3Link* link) { return link; }
+D3Link* ownedLink(const std::unique_ptr<D3Link>& link) {
+    return link.get();
+}
+D3Link* plainLink(D3Link* link) {
+    return link;
+}
 
 } // namespace
 
-D3Link* d3FirstChildLink(const D3Group* group) { return d3NextChildLink(group, nullptr); }
+D3Link* d3FirstChildLink(const D3Group* group) {
+    return d3NextChildLink(group, nullptr);
+}
 
 D3Link* d3NextChildLink(const D3Group* group, const D3Link* previous) {
     return group ? nextIn(group->children, previous, ownedLink) : nullptr;
 }
 
-D3Link* d3FirstParentLink(const D3Group* group) { return d3NextParentLink(group, nullptr); }
+D3Link* d3FirstParentLink(const D3Group* group) {
+    return d3NextParentLink(group, nullptr);
+}
 
 D3Link* d3NextParentLink(const D3Group* group, const D3Link* previous) {
     return group ? nextIn(group->parents, previous, plainLink) : nullptr;
 }
 
-D3Face* d3FirstFace(const D3Group* group) { return group ? group->faces.front() : nullptr; }
+D3Face* d3FirstFace(const D3Group* group) {
+    return group ? group->faces.front() : nullptr;
+}
 
-D3Face* d3NextFace(const D3Face* face) { return face ? face->next() : nullptr; }
+D3Face* d3NextFace(const D3Face* face) {
+    return face ? face->next() : nullptr;
+}
 
-const char* d3GetGroupName(const D3Group* group) { return group ? group->name.c_str() : nullptr; }
+const char* d3GetGroupName(const D3Group* group) {
+    return group ? group->name.c_str() : nullptr;
+}
 
 D3Attribute* d3GetGroupAttribute(const D3Group* group, int slot) {
     if (!group || slot < 0 || slot >= D3_ATTRIBUTE_SLOTS) return nullptr;

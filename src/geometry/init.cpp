@@ -38,7 +38,9 @@ void freeModel(bool placeholders) {
     d3detail::resetRegistries(placeholders);
 }
 
-[[noreturn]] void outOfMemory() { std::_Exit(13); }
+[[noreturn]] void outOfMemory() {
+    std::_Exit(13);
+}
 
 } // namespace
 
@@ -50,8 +52,14 @@ int d3Initialize() {
     return 1;
 }
 
-void d3Terminate() { freeModel(false); }
+void d3Terminate() {
+    freeModel(false);
+}
 
-void d3SetTextureReleaseHook(std::function<void()> hook) { state().releaseTextures = std::move(hook); }
+void d3SetTextureReleaseHook(std::function<void()> hook) {
+    state().releaseTextures = std::move(hook);
+}
 
-void d3InstallOutOfMemoryHandler() { std::set_new_handler(outOfMemory); }
+void d3InstallOutOfMemoryHandler() {
+    std::set_new_handler(outOfMemory);
+}

@@ -27,7 +27,8 @@ int heightBelow(const D3Group* group, const D3Group* target, bool& reached,
 int depthAbove(const D3Group* group, std::unordered_map<const D3Group*, int>& memo) {
     if (auto it = memo.find(group); it != memo.end()) return it->second;
     int depth = 0;
-    for (const D3Link* link : group->parents) depth = std::max(depth, depthAbove(link->parent, memo));
+    for (const D3Link* link : group->parents)
+        depth = std::max(depth, depthAbove(link->parent, memo));
     memo[group] = depth + 1;
     return depth + 1;
 }
@@ -60,8 +61,8 @@ D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
     // on the depth keeps those walks, and the paths they build, finite and small.
     if (pairs > D3_MAX_PATH_PAIRS) {
         uiMessageBox("リンクするとグループの階層が" + std::to_string(pairs) + "段になり、上限の" +
-                         std::to_string(D3_MAX_PATH_PAIRS) + "段を超えるためリンクできません。\n親:" +
-                         parent->name + "\n子:" + child->name,
+                         std::to_string(D3_MAX_PATH_PAIRS) +
+                         "段を超えるためリンクできません。\n親:" + parent->name + "\n子:" + child->name,
                      "D3dml : d3CreateLink()", MbButtons::Ok, MbIcon::Stop);
         return nullptr;
     }

@@ -10,14 +10,17 @@ D3Matrix d3MatrixIdentity() {
     return m;
 }
 
-void d3MatrixCopy(D3Matrix& out, const D3Matrix& in) { out = in; }
+void d3MatrixCopy(D3Matrix& out, const D3Matrix& in) {
+    out = in;
+}
 
 D3Matrix d3MatrixMultiply(const D3Matrix& a, const D3Matrix& b) {
     D3Matrix r{};
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a[4 * row + k] * b[4 * k + col];
+            for (int k = 0; k < 4; ++k)
+                sum += a[4 * row + k] * b[4 * k + col];
             r[4 * row + col] = sum;
         }
     return r;
@@ -83,17 +86,21 @@ int d3MatrixInverse(const D3Matrix& m, D3Matrix& out) {
             if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
         if (std::fabs(a[pivot][col]) <= tiny) return 0;
         if (pivot != col)
-            for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
+            for (int c = 0; c < 8; ++c)
+                std::swap(a[pivot][c], a[col][c]);
         const double inv = 1.0 / a[col][col];
-        for (int c = 0; c < 8; ++c) a[col][c] *= inv;
+        for (int c = 0; c < 8; ++c)
+            a[col][c] *= inv;
         for (int r = 0; r < 4; ++r) {
             if (r == col || a[r][col] == 0) continue;
             const double f = a[r][col];
-            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+            for (int c = 0; c < 8; ++c)
+                a[r][c] -= f * a[col][c];
         }
     }
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[4 * r + c] = a[r][c + 4];
+        for (int c = 0; c < 4; ++c)
+            out[4 * r + c] = a[r][c + 4];
     return 1;
 }
 
@@ -120,4 +127,6 @@ D3Vector d3Cross(const D3Vector& a, const D3Vector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double d3Dot(const D3Vector& a, const D3Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double d3Dot(const D3Vector& a, const D3Vector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}

@@ -104,6 +104,10 @@ ImageRecord* d3GetTextureData(int texture) {
     return validNumber(textures, texture) ? textures[texture].data : nullptr;
 }
 
-int d3GetMaterialCount() { return static_cast<int>(state().materials.size()); }
+int d3GetMaterialCount() {
+    return static_cast<int>(state().materials.size());
+}
 
-int d3GetTextureCount() { return static_cast<int>(state().textures.size()); }
+int d3GetTextureCount() {
+    return static_cast<int>(state().textures.size());
+}

@@ -67,7 +67,9 @@ int d3TraverseGroup(D3Group* group, const D3TraverseCallback& callback) {
     return result;
 }
 
-const D3Path& d3GetPath() { return state().path; }
+const D3Path& d3GetPath() {
+    return state().path;
+}
 
 D3Matrix d3PathMatrix(const D3Path& path) {
     D3Matrix m = d3MatrixIdentity();

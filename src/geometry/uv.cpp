@@ -28,7 +28,8 @@ int d3ApplyUVToFace(const D3Matrix& uvInverse, const D3Matrix& placement, D3Face
 
 int d3ApplyUVToGroup(const D3Matrix& uvInverse, const D3Matrix& placement, D3Group* group) {
     if (!group) return 0;
-    for (D3Face& face : group->faces) d3ApplyUVToFace(uvInverse, placement, &face);
+    for (D3Face& face : group->faces)
+        d3ApplyUVToFace(uvInverse, placement, &face);
     for (const auto& link : group->children)
         d3ApplyUVToGroup(uvInverse, d3MatrixMultiply(link->matrix, placement), link->child);
     return 1;

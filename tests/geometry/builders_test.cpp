@@ -8,13 +8,15 @@ namespace {
 
 std::vector<double> flatten(const std::vector<D3Vector>& points) {
     std::vector<double> xyz;
-    for (const D3Vector& p : points) xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    for (const D3Vector& p : points)
+        xyz.insert(xyz.end(), {p.x, p.y, p.z});
     return xyz;
 }
 
 std::vector<D3Vector> cornersOf(const D3Face& f) {
     std::vector<D3Vector> out;
-    for (const D3Point& p : f.points) out.push_back({p.x, p.y, p.z});
+    for (const D3Point& p : f.points)
+        out.push_back({p.x, p.y, p.z});
     return out;
 }
 
@@ -55,7 +57,9 @@ struct ShapeCase {
     int shape;
 };
 
-inline void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Classification : public GeometryTest, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -79,20 +83,26 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, D3_SHAPE_CONVEX},
         ShapeCase{"Square", square, D3_SHAPE_CONVEX},
         ShapeCase{"ClockwiseSquare", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, D3_SHAPE_CONVEX},
-        ShapeCase{"SquareWithAStraightCorner", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+        ShapeCase{"SquareWithAStraightCorner",
+                  {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
                   D3_SHAPE_CONVEX},
-        ShapeCase{"LShape", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, D3_SHAPE_CONCAVE},
+        ShapeCase{
+            "LShape", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, D3_SHAPE_CONCAVE},
         ShapeCase{"Dart", {{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {2, 3, 0}}, D3_SHAPE_CONCAVE},
-        ShapeCase{"UprightLShape", {{0, 5, 0}, {2, 5, 0}, {2, 5, 1}, {1, 5, 1}, {1, 5, 2}, {0, 5, 2}},
+        ShapeCase{"UprightLShape",
+                  {{0, 5, 0}, {2, 5, 0}, {2, 5, 1}, {1, 5, 1}, {1, 5, 2}, {0, 5, 2}},
                   D3_SHAPE_CONCAVE},
         // Its first two fan triangles cancel out: the orientation must come from the whole outline.
-        ShapeCase{"OpeningTrianglesCancel", {{0, 0, 0}, {0.5, 1, 0}, {2, 0, 0}, {1.5, 1, 0}, {1, 3, 0}},
+        ShapeCase{"OpeningTrianglesCancel",
+                  {{0, 0, 0}, {0.5, 1, 0}, {2, 0, 0}, {1.5, 1, 0}, {1, 3, 0}},
                   D3_SHAPE_CONCAVE},
         ShapeCase{"Bowtie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, D3_SHAPE_SELF_INTERSECTING},
         // The fourth edge runs back across the first.
-        ShapeCase{"CrossingTail", {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {1, 2, 0}, {1, -1, 0}, {0, -1, 0}},
+        ShapeCase{"CrossingTail",
+                  {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {1, 2, 0}, {1, -1, 0}, {0, -1, 0}},
                   D3_SHAPE_SELF_INTERSECTING},
-        ShapeCase{"TouchingPinch", {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
+        ShapeCase{"TouchingPinch",
+                  {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
                   D3_SHAPE_SELF_INTERSECTING}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -103,7 +113,8 @@ TEST_F(Builders, PrismOfASquareHasBottomTopAndFourSides) {
     EXPECT_EQ(g->source, "unknown");
     ASSERT_EQ(g->faces.size(), 6);
     std::vector<const D3Face*> made; // in the order made: oldest first
-    for (const D3Face& f : g->faces) made.insert(made.begin(), &f);
+    for (const D3Face& f : g->faces)
+        made.insert(made.begin(), &f);
     EXPECT_TRUE(same(cornersOf(*made[0]), {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}));
     EXPECT_TRUE(same(cornersOf(*made[1]), {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}}));
     EXPECT_TRUE(same(cornersOf(*made[2]), {{0, 0, 0}, {1, 0, 0}, {1, 0, 2}, {0, 0, 2}}));
@@ -126,7 +137,8 @@ TEST_F(Builders, PrismOfAConcaveOutlineMarksTopAndBottomOnly) {
     D3Group* g = d3MakePrismGroup(6, xyz.data(), 1);
     ASSERT_EQ(g->faces.size(), 8);
     std::vector<int> shapes;
-    for (const D3Face& f : g->faces) shapes.insert(shapes.begin(), f.shape);
+    for (const D3Face& f : g->faces)
+        shapes.insert(shapes.begin(), f.shape);
     EXPECT_EQ(shapes, (std::vector<int>{2, 2, 0, 0, 0, 0, 0, 0}));
 }
 

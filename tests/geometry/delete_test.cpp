@@ -74,7 +74,8 @@ TEST_F(Deletion, DeleteUnsharedKeepsGroupsThatHaveAnotherParent) {
     (void)d;
     EXPECT_EQ(d3DeleteGroupUnshared(r), 1);
     std::vector<std::string> names;
-    for (D3Group* g : liveGroups()) names.push_back(g->name);
+    for (D3Group* g : liveGroups())
+        names.push_back(g->name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"c", "x"}));
     EXPECT_EQ(c->parentCount(), 1);
@@ -141,7 +142,8 @@ D3Group* fileGroup(const std::string& name, std::vector<std::string> args) {
     auto statement = std::make_unique<D3StatementCopy>();
     statement->label = name;
     statement->keyword = "FILE";
-    for (auto& a : args) statement->args.push_back({a, 0, 0});
+    for (auto& a : args)
+        statement->args.push_back({a, 0, 0});
     d3SetGroupAttribute(g, D3_SLOT_STATEMENT, std::move(statement));
     return g;
 }
@@ -193,7 +195,8 @@ TEST_F(Ghosts, GroupsWithFacesOrChildrenStayAndEmptiedParentsGoToo) {
     // b, a and mid go one after the other; empty goes inside the file group.
     EXPECT_EQ(DeleteGhosts(root), 4);
     std::vector<std::string> names;
-    for (D3Group* g : liveGroups()) names.push_back(g->name);
+    for (D3Group* g : liveGroups())
+        names.push_back(g->name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"file", "keep", "root", "solid"}));
     ASSERT_EQ(boxes().size(), 1u);

@@ -8,7 +8,8 @@ namespace {
 
 std::vector<int> materialsOf(const D3Group* g) {
     std::vector<int> out;
-    for (const D3Face& f : g->faces) out.push_back(f.material);
+    for (const D3Face& f : g->faces)
+        out.push_back(f.material);
     return out;
 }
 
@@ -17,10 +18,12 @@ std::vector<int> materialsOf(const D3Group* g) {
 TEST_F(Faces, FacesComeOutNewestFirstAndACopyListsThemOldestFirst) {
     D3Group* g = d3CreateGroup("g", D3_GROUP_FILE, "g.geo");
     d3SetGroupMaterial(g, d3RegisterMaterial("m"));
-    for (int m = 1; m <= 3; ++m) d3AddFace(g, faceWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, m));
+    for (int m = 1; m <= 3; ++m)
+        d3AddFace(g, faceWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, m));
     EXPECT_EQ(materialsOf(g), (std::vector<int>{3, 2, 1}));
     std::vector<int> walked;
-    for (D3Face* f = d3FirstFace(g); f; f = d3NextFace(f)) walked.push_back(f->material);
+    for (D3Face* f = d3FirstFace(g); f; f = d3NextFace(f))
+        walked.push_back(f->material);
     EXPECT_EQ(walked, (std::vector<int>{3, 2, 1}));
 
     D3Link* link = d3CreateLink(d3CreateGroup("parent", 0, "unknown"), g);
@@ -105,7 +108,8 @@ TEST_F(Faces, RemovingAFaceOfAnotherGroupFails) {
 
 TEST_F(Faces, RemovingAllFacesEmptiesTheBox) {
     D3Group* g = d3CreateGroup("g", 0, "unknown");
-    for (int i = 0; i < 5; ++i) d3AddFace(g, faceWith({{double(i), 1, 1}}));
+    for (int i = 0; i < 5; ++i)
+        d3AddFace(g, faceWith({{double(i), 1, 1}}));
     EXPECT_EQ(d3RemoveAllFaces(g), 1);
     EXPECT_TRUE(g->faces.empty());
     EXPECT_EQ(d3FirstFace(g), nullptr);
@@ -141,7 +145,8 @@ TEST_F(Faces, InitialisersZeroRecordsAndPoints) {
 TEST_F(Faces, ALongFaceListIsFreedWithoutRecursion) {
     D3Group* g = d3CreateGroup("g", 0, "unknown");
     D3FaceRecord tri = faceWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    for (int i = 0; i < 200000; ++i) d3AddFace(g, tri);
+    for (int i = 0; i < 200000; ++i)
+        d3AddFace(g, tri);
     EXPECT_EQ(g->faces.size(), 200000);
     EXPECT_EQ(d3DeleteGroup(g), 1);
     EXPECT_EQ(d3CountGroups(), 0);

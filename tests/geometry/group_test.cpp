@@ -24,7 +24,8 @@ TEST_F(GroupTable, CreatedGroupsAreAppendedWithCopiedNames) {
 
 TEST_F(GroupTable, TableGrowsPastItsFirstHundredSlotsKeepingHandles) {
     std::vector<D3Group*> groups;
-    for (int i = 0; i < 250; ++i) groups.push_back(d3CreateGroup("g" + std::to_string(i), 0, "unknown"));
+    for (int i = 0; i < 250; ++i)
+        groups.push_back(d3CreateGroup("g" + std::to_string(i), 0, "unknown"));
     for (int i = 0; i < 250; ++i) {
         EXPECT_EQ(groups[i]->index, i);
         EXPECT_EQ(d3GetGroupAt(i), groups[i]);

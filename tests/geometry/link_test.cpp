@@ -27,7 +27,9 @@ struct RefusedLink {
     const char* text;
 };
 
-inline void PrintTo(const RefusedLink& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const RefusedLink& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LinkRefusals : public GeometryTest, public ::testing::WithParamInterface<RefusedLink> {};
 

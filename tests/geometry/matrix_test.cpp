@@ -46,7 +46,8 @@ TEST(Matrix, InverseUndoesAnAffineMatrix) {
     ASSERT_EQ(d3MatrixInverse(m, inv), 1);
     const D3Matrix product = d3MatrixMultiply(m, inv);
     const D3Matrix identity = d3MatrixIdentity();
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(product[i], identity[i], 1e-12) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(product[i], identity[i], 1e-12) << i;
 }
 
 TEST(Matrix, SingularInverseFailsAndLeavesTheOutput) {

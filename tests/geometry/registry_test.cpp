@@ -30,10 +30,10 @@ TEST_F(Registries, SameNameSameNumber) {
 TEST_F(Registries, NamesStayValidWhileTheRegistryGrows) {
     d3RegisterMaterial("a");
     const char* name = d3GetMaterialName(1);
-    for (int i = 0; i < 500; ++i) d3RegisterMaterial("m" + std::to_string(i));
+    for (int i = 0; i < 500; ++i)
+        d3RegisterMaterial("m" + std::to_string(i));
     EXPECT_STREQ(name, "a");
 }
-
 
 class RegistryBounds : public GeometryTest, public ::testing::WithParamInterface<int> {};
 

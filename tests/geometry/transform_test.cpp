@@ -14,7 +14,9 @@ struct Composition {
     D3Vector expected; // in the parent's frame
 };
 
-inline void PrintTo(const Composition& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const Composition& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LinkMatrixModes : public GeometryTest, public ::testing::WithParamInterface<Composition> {};
 
@@ -39,8 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         Composition{"PostScale", D3_POST, d3MatrixScale(2, 1, 1), {0, 0, 0}, {2, 0, 0}},
         Composition{"PreScale", D3_PRE, d3MatrixScale(2, 1, 1), {1, 1, 1}, {3, 1, 1}},
         Composition{"LoadReplaces", D3_LOAD, d3MatrixScale(2, 1, 1), {1, 1, 1}, {2, 1, 1}},
-        Composition{"LoadMatrixTranslation", D3_LOAD,
-                    D3Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}, {0, 0, 0}, {5, 6, 7}}),
+        Composition{"LoadMatrixTranslation",
+                    D3_LOAD,
+                    D3Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1},
+                    {0, 0, 0},
+                    {5, 6, 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkMatrices, NullLinkAndUnknownModeAreRefusedWithABox) {
@@ -52,7 +57,8 @@ TEST_F(LinkMatrices, NullLinkAndUnknownModeAreRefusedWithABox) {
     ASSERT_EQ(boxes().size(), 3u);
     EXPECT_EQ(boxes()[0].text, "存在しないリンクにマトリックス設定不可");
     EXPECT_EQ(boxes()[1].text, "未定義モードでマトリックス設定不可");
-    for (const auto& box : boxes()) EXPECT_EQ(box.caption, "D3dml : d3SetLinkMatrix()");
+    for (const auto& box : boxes())
+        EXPECT_EQ(box.caption, "D3dml : d3SetLinkMatrix()");
     D3Matrix out = d3MatrixScale(9, 9, 9);
     EXPECT_EQ(d3GetLinkMatrix(nullptr, out), 0);
 }
@@ -73,7 +79,8 @@ protected:
         std::vector<Visit> visits;
         d3TraverseGroup(root, [&](D3Group* g, const D3Matrix& m) {
             Visit v{g->name, d3TransformPoint({0, 0, 0}, m), {}, d3PathMatrix(d3GetPath()), m};
-            for (const D3PathPair& pair : d3GetPath()) v.path.push_back(pair.group->name);
+            for (const D3PathPair& pair : d3GetPath())
+                v.path.push_back(pair.group->name);
             visits.push_back(v);
             return static_cast<int>(visits.size()) != stopAfter;
         });
@@ -95,14 +102,16 @@ TEST_F(Traversal, SharedGroupIsVisitedOncePerPathWithItsOwnMatrix) {
     const auto visits = traverse(r);
     ASSERT_EQ(visits.size(), 5u);
     const std::vector<std::string> order{"s", "a", "s", "b", "r"};
-    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(visits[i].name, order[i]) << i;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(visits[i].name, order[i]) << i;
     EXPECT_VEC_NEAR(visits[0].origin, 1, 0, 3);
     EXPECT_VEC_NEAR(visits[2].origin, 0, 2, 0);
     EXPECT_EQ(visits[0].path, (std::vector<std::string>{"r", "a", "s"}));
     EXPECT_EQ(visits[2].path, (std::vector<std::string>{"r", "b", "s"}));
     EXPECT_EQ(visits[4].path, (std::vector<std::string>{"r"}));
     for (const Visit& v : visits)
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(v.pathMatrix[i], v.matrix[i], 1e-12) << v.name;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(v.pathMatrix[i], v.matrix[i], 1e-12) << v.name;
     EXPECT_TRUE(d3GetPath().empty());
 }
 
@@ -121,7 +130,8 @@ TEST_F(Traversal, ChildLinkActsBeforeTheParentsLink) {
 
 TEST_F(Traversal, ACallbackResultOfZeroEndsTheWholeWalk) {
     D3Group* r = d3CreateGroup("r", 0, "unknown");
-    for (int i = 0; i < 4; ++i) d3CreateLink(r, d3CreateGroup("c" + std::to_string(i), 0, "unknown"));
+    for (int i = 0; i < 4; ++i)
+        d3CreateLink(r, d3CreateGroup("c" + std::to_string(i), 0, "unknown"));
     int calls = 0;
     EXPECT_EQ(d3TraverseGroup(r,
                               [&](D3Group*, const D3Matrix&) {
@@ -187,11 +197,13 @@ TEST_F(TailLinkMove, WorldPlacementBeforeTheMove) {
 struct WorldMove {
     const char* name;
     D3Vector t, r, s, c;
-    D3Vector origin;  // g's origin in world space afterwards
-    D3Vector unitX;   // g's local (1,0,0) in world space afterwards
+    D3Vector origin; // g's origin in world space afterwards
+    D3Vector unitX;  // g's local (1,0,0) in world space afterwards
 };
 
-inline void PrintTo(const WorldMove& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const WorldMove& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TailLinkMoves : public TailLinkMove, public ::testing::WithParamInterface<WorldMove> {};
 
@@ -212,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Turning 90 degrees about z around g's own world origin swings its x axis from +y to -x.
         WorldMove{"RotateAboutCentre", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {0, 2, 0}, {0, 2, 0}, {-2, 2, 0}},
         // Turning about the world origin carries the origin along.
-        WorldMove{"RotateAboutWorldOrigin", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {0, 0, 0}, {-2, 0, 0}, {-4, 0, 0}},
+        WorldMove{
+            "RotateAboutWorldOrigin", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, {0, 0, 0}, {-2, 0, 0}, {-4, 0, 0}},
         WorldMove{"ScaleAboutCentre", {0, 0, 0}, {0, 0, 0}, {3, 3, 3}, {0, 2, 0}, {0, 2, 0}, {0, 8, 0}},
         WorldMove{"ScaleThenTranslate", {1, 1, 1}, {0, 0, 0}, {1, 0.5, 1}, {0, 0, 0}, {1, 2, 1}, {1, 3, 1}},
         // Rotation about x after z: the x axis of g (world +y) goes to +z.
@@ -220,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TailLinkMove, RepeatedMovesAccumulate) {
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(d3AddTravMatrixToTailLink(path, {1, 0, 0}, {}, {1, 1, 1}, {}), 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(d3AddTravMatrixToTailLink(path, {1, 0, 0}, {}, {1, 1, 1}, {}), 1);
     EXPECT_VEC_NEAR(world({0, 0, 0}), 4, 2, 0);
 }
 
@@ -245,5 +259,6 @@ TEST_F(TailLinkMove, SingularPathAppliesTheMoveAsGiven) {
     d3SetLinkMatrix(rp, d3MatrixScale(1, 1, 0), D3_LOAD);
     ASSERT_EQ(d3AddTravMatrixToTailLink(path, {0, 0, 7}, {}, {1, 1, 1}, {}), 1);
     const D3Matrix expected = d3MatrixTranslation(1, 0, 7);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(pg->matrix[i], expected[i], 1e-12) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(pg->matrix[i], expected[i], 1e-12) << i;
 }

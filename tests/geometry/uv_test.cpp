@@ -37,7 +37,8 @@ TEST_P(UVRefusals, DegenerateFramesFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UVRefusals,
-                         ::testing::Values(BadFrame{{0, 0, 0}, {0, 1, 0}, 1, 1}, BadFrame{{1, 0, 0}, {0, 0, 0}, 1, 1},
+                         ::testing::Values(BadFrame{{0, 0, 0}, {0, 1, 0}, 1, 1},
+                                           BadFrame{{1, 0, 0}, {0, 0, 0}, 1, 1},
                                            BadFrame{{1, 0, 0}, {-3, 0, 0}, 1, 1},
                                            BadFrame{{1, 0, 0}, {0, 1, 0}, 0, 1}));
 
@@ -60,7 +61,8 @@ TEST_F(UV, GroupsPassThePlacementDownThroughTheirLinks) {
     for (const D3Face* f : {gf, cf}) {
         EXPECT_TRUE(f->flags & D3_FACE_TEXTURE);
         EXPECT_TRUE(f->pointFlags & D3_POINT_TEXTURE);
-        for (const D3Point& p : f->points) EXPECT_TRUE(p.flags & D3_POINT_TEXTURE);
+        for (const D3Point& p : f->points)
+            EXPECT_TRUE(p.flags & D3_POINT_TEXTURE);
     }
     EXPECT_EQ(d3ApplyUVToGroup(t, t, nullptr), 0);
     EXPECT_EQ(d3ApplyUVToFace(t, t, nullptr), 0);

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-struct ImageRecord; // a decoded texture image, owned by the data store
+struct RgbaImage; // a decoded texture image (image/image.h), owned by the data store
 
 // ---------------------------------------------------------------------------------------------------
 // Records
@@ -109,7 +109,8 @@ private:
     std::unique_ptr<D3Face> next_;
 };
 
-// A group's faces, newest first. Owns the faces.
+// A group's faces, newest first. Owns the faces. Removing a face ends the validity of an iterator
+// standing on it: take the next face first.
 class D3FaceList {
 public:
     D3FaceList() = default;
@@ -367,11 +368,11 @@ int d3SetMaterialData(int material, std::unique_ptr<D3Material> data);
 // Both numbers must be in range; texture 0 detaches the texture.
 int d3SetMaterialTexture(int material, int texture);
 // Stores a reference to an image owned by the data store; null clears.
-int d3SetTextureData(int texture, ImageRecord* image);
+int d3SetTextureData(int texture, RgbaImage* image);
 const char* d3GetMaterialName(int material);
 D3Material* d3GetMaterialData(int material);
 int d3GetMaterialTexture(int material);
 const char* d3GetTextureName(int texture);
-ImageRecord* d3GetTextureData(int texture);
+RgbaImage* d3GetTextureData(int texture);
 int d3GetMaterialCount();
 int d3GetTextureCount();

@@ -72,7 +72,7 @@ int d3SetMaterialTexture(int material, int texture) {
     return 1;
 }
 
-int d3SetTextureData(int texture, ImageRecord* image) {
+int d3SetTextureData(int texture, RgbaImage* image) {
     auto& textures = state().textures;
     if (!validNumber(textures, texture)) return 0;
     textures[texture].data = image;
@@ -99,7 +99,7 @@ const char* d3GetTextureName(int texture) {
     return validNumber(textures, texture) ? textures[texture].name.c_str() : nullptr;
 }
 
-ImageRecord* d3GetTextureData(int texture) {
+RgbaImage* d3GetTextureData(int texture) {
     const auto& textures = state().textures;
     return validNumber(textures, texture) ? textures[texture].data : nullptr;
 }

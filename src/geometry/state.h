@@ -25,7 +25,7 @@ struct MaterialEntry {
 
 struct TextureEntry {
     std::string name;
-    ImageRecord* data = nullptr; // owned by the data store
+    RgbaImage* data = nullptr; // owned by the data store
 };
 
 struct ModelState {

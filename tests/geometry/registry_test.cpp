@@ -2,6 +2,8 @@
 
 #include "geometry_fixture.h"
 
+#include <cstddef>
+
 using Registries = GeometryTest;
 
 TEST_F(Registries, PlaceholdersHoldNumberZeroAndCannotBeReadBack) {
@@ -95,17 +97,15 @@ TEST_F(Registries, ReplacingAMaterialThatStillCarriesATextureWarns) {
     EXPECT_EQ(boxes()[0].text, "テクスチャ付きマテリアルのテクスチャを残したままマテリアルを消した");
 }
 
-struct ImageRecord {
-    int width = 1;
-};
-
 TEST_F(Registries, InitialisingReleasesTheStoresImagesAndEmptiesBothRegistries) {
     int releases = 0;
     d3SetTextureReleaseHook([&] { ++releases; });
-    ImageRecord image;
+    // The registry only keeps the store's pointer; it never looks inside the image.
+    alignas(std::max_align_t) char storage[64];
+    RgbaImage* image = reinterpret_cast<RgbaImage*>(storage);
     const int t = d3RegisterTexture("t.sgi");
-    EXPECT_EQ(d3SetTextureData(t, &image), 1);
-    EXPECT_EQ(d3GetTextureData(t), &image);
+    EXPECT_EQ(d3SetTextureData(t, image), 1);
+    EXPECT_EQ(d3GetTextureData(t), image);
     d3RegisterMaterial("m");
     d3SetMaterialData(1, std::make_unique<D3Material>());
     d3CreateGroup("g", 0, "unknown");

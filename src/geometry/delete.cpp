@@ -8,8 +8,9 @@ using d3detail::state;
 namespace {
 
 bool inTable(const D3Group* group) {
+    if (!state().liveGroups.count(group)) return false;
     const auto& table = state().table;
-    return group && group->index >= 0 && group->index < static_cast<int>(table.size()) &&
+    return group->index >= 0 && group->index < static_cast<int>(table.size()) &&
            table[group->index].group.get() == group;
 }
 
@@ -23,6 +24,7 @@ int deleteGroup(D3Group* group, bool leaveHole) {
     auto& table = state().table;
     const int slot = group->index;
     std::unique_ptr<D3Group> owned = std::move(table[slot].group);
+    state().liveGroups.erase(group);
     if (leaveHole) {
         table[slot].state = D3_SLOT_HOLE;
     } else {

@@ -13,7 +13,9 @@ D3Group* d3CreateGroup(const std::string& name, int type, const std::string& sou
     group->source = source;
     group->type = type;
     group->index = static_cast<int>(table.size());
+    group->serial = state().nextSerial++;
     D3Group* handle = group.get();
+    state().liveGroups.emplace(handle, handle->serial);
     table.push_back({std::move(group), D3_SLOT_LIVE});
     return handle;
 }
@@ -27,6 +29,18 @@ D3Group* d3CopyGroup(const D3Group* group) {
     for (const D3Face& face : group->faces)
         d3AddFace(copy, static_cast<const D3FaceRecord&>(face));
     return copy;
+}
+
+bool d3IsGroupAlive(const D3Group* group, std::uint64_t serial) {
+    const auto& live = state().liveGroups;
+    auto it = live.find(group);
+    return it != live.end() && it->second == serial;
+}
+
+bool d3IsLinkAlive(const D3Link* link, std::uint64_t serial) {
+    const auto& live = state().liveLinks;
+    auto it = live.find(link);
+    return it != live.end() && it->second == serial;
 }
 
 D3Group* d3FindGroup(const std::string& name) {

@@ -30,6 +30,8 @@ void freeModel(bool placeholders) {
         if (slot.group) slot.group->parents.clear();
     for (auto& slot : s.table)
         if (slot.group) slot.group->children.clear();
+    s.liveGroups.clear();
+    s.liveLinks.clear();
     s.table.clear();
     s.table.shrink_to_fit();
     s.table.reserve(100);

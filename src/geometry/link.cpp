@@ -36,6 +36,10 @@ int depthAbove(const D3Group* group, std::unordered_map<const D3Group*, int>& me
 } // namespace
 
 D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
+    // A handle of a group no longer in the model counts as missing.
+    const auto& live = d3detail::state().liveGroups;
+    if (parent && !live.count(parent)) parent = nullptr;
+    if (child && !live.count(child)) child = nullptr;
     if (!parent) {
         z3Message(1351);
         return nullptr;
@@ -69,14 +73,17 @@ D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
     auto link = std::make_unique<D3Link>();
     link->parent = parent;
     link->child = child;
+    link->serial = d3detail::state().nextSerial++;
     D3Link* handle = link.get();
+    d3detail::state().liveLinks.emplace(handle, handle->serial);
     child->parents.push_back(handle);
     parent->children.push_back(std::move(link));
     return handle;
 }
 
 int d3DeleteLink(D3Link* link) {
-    if (!link || !link->parent) return 0;
+    auto& live = d3detail::state().liveLinks;
+    if (!live.count(link)) return 0;
     auto& children = link->parent->children;
     auto owned = std::find_if(children.begin(), children.end(),
                               [link](const std::unique_ptr<D3Link>& l) { return l.get() == link; });
@@ -86,6 +93,7 @@ int d3DeleteLink(D3Link* link) {
         auto ref = std::find(parents.begin(), parents.end(), link);
         if (ref != parents.end()) parents.erase(ref);
     }
+    live.erase(link);
     children.erase(owned); // frees the link
     return 1;
 }

@@ -197,6 +197,7 @@ struct D3Link {
     D3Matrix matrix = d3MatrixIdentity(); // places the child in the parent's frame
     D3Group* parent = nullptr;
     D3Group* child = nullptr;
+    std::uint64_t serial = 0; // unique for the life of the process; see d3IsLinkAlive
 };
 
 struct D3Group {
@@ -211,6 +212,7 @@ struct D3Group {
     std::string name;
     std::string source; // file or generator named by FILE, "unknown" for groups made in the program
     int type = D3_GROUP_ORDINARY;
+    std::uint64_t serial = 0; // unique for the life of the process; see d3IsGroupAlive
 
     int parentCount() const { return static_cast<int>(parents.size()); }
     int childCount() const { return static_cast<int>(children.size()); }
@@ -273,6 +275,12 @@ std::string d3NewGroupName();
 // Renames every live group to "G%d" with its slot number; returns the characters saved.
 long d3RenumberGroups();
 
+// Whether a handle kept elsewhere (a symbol table, a selection) still names the group or link it was
+// taken from: the record must still be in the model with the serial noted then. Never reads through
+// the pointer, so a handle of a deleted record is safe to test.
+bool d3IsGroupAlive(const D3Group* group, std::uint64_t serial);
+bool d3IsLinkAlive(const D3Link* link, std::uint64_t serial);
+
 // Accessors: null or 0 for a null group or an index out of range.
 D3Link* d3FirstChildLink(const D3Group* group);
 D3Link* d3NextChildLink(const D3Group* group, const D3Link* previous); // previous null: the first
@@ -309,7 +317,7 @@ inline constexpr int D3_MAX_PATH_PAIRS = 100;
 // the same, when the child is above the parent (a cycle), and when some path from a root would get
 // longer than D3_MAX_PATH_PAIRS pairs.
 D3Link* d3CreateLink(D3Group* parent, D3Group* child);
-// Unlinks and frees; 0 when the link is not in its parent's list.
+// Unlinks and frees; 0 when the link is not in the model (also for a handle of a deleted link).
 int d3DeleteLink(D3Link* link);
 
 // ---------------------------------------------------------------------------------------------------
@@ -341,7 +349,7 @@ void d3RecomputeGroupBox(D3Group* group);
 
 // Deletes every link in which the group is the child; then, when it still has children, keeps it as a
 // root; else removes it from the table (the last slot moves into its slot) and frees it. 1, or 0 for
-// a group that is not in the table.
+// a group that is not in the model (also for a handle of a deleted group).
 int d3DeleteGroup(D3Group* group);
 // Deletes all children (each with d3DeleteGroupAll, removing it from its other parents too), then the
 // group.

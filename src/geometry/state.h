@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace d3detail {
@@ -36,6 +37,12 @@ struct ModelState {
     int nameCounter = 1;
     std::function<void()> releaseTextures;
     D3Path path; // the traversal path while a traversal runs
+    // Records in the model by address, with their serials: handles are checked here before anything
+    // reads through them.
+    std::unordered_map<const D3Group*, std::uint64_t> liveGroups;
+    std::unordered_map<const D3Link*, std::uint64_t> liveLinks;
+    // Never reset: a handle from before d3Initialize must not match a record made after it.
+    std::uint64_t nextSerial = 1;
 };
 
 ModelState& state();

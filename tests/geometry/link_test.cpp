@@ -145,3 +145,36 @@ TEST_F(Links, DeletedLinkLeavesBothListsAndUnknownLinksAreRefused) {
     EXPECT_EQ(d3DeleteLink(&stray), 0);
     EXPECT_EQ(c->parentCount(), 1);
 }
+
+TEST_F(Links, HandlesOfDeletedGroupsAndLinksAreRecognisedAsDead) {
+    D3Group* p = d3CreateGroup("p", 0, "unknown");
+    D3Group* c = d3CreateGroup("c", 0, "unknown");
+    D3Group* d = d3CreateGroup("d", 0, "unknown");
+    D3Link* pc = d3CreateLink(p, c);
+    D3Link* pd = d3CreateLink(p, d);
+    EXPECT_NE(p->serial, c->serial);
+    EXPECT_NE(pc->serial, pd->serial);
+    EXPECT_NE(pc->serial, c->serial);
+    const std::uint64_t cSerial = c->serial, pcSerial = pc->serial, pdSerial = pd->serial;
+    EXPECT_TRUE(d3IsGroupAlive(c, cSerial));
+    EXPECT_TRUE(d3IsLinkAlive(pc, pcSerial));
+    EXPECT_FALSE(d3IsGroupAlive(c, cSerial + 1000));
+
+    EXPECT_EQ(d3DeleteGroup(c), 1); // takes the link p -> c with it
+    EXPECT_FALSE(d3IsGroupAlive(c, cSerial));
+    EXPECT_FALSE(d3IsLinkAlive(pc, pcSerial));
+    EXPECT_TRUE(d3IsLinkAlive(pd, pdSerial));
+    // Stale handles are refused without being read.
+    EXPECT_EQ(d3DeleteGroup(c), 0);
+    EXPECT_EQ(d3DeleteLink(pc), 0);
+    EXPECT_EQ(d3CreateLink(p, c), nullptr);
+    EXPECT_EQ(p->childCount(), 1);
+
+    const std::uint64_t pSerial = p->serial;
+    d3Initialize();
+    EXPECT_FALSE(d3IsGroupAlive(p, pSerial));
+    EXPECT_FALSE(d3IsLinkAlive(pd, pdSerial));
+    // Serials keep counting across a reset, so an old handle never matches a new record.
+    EXPECT_GT(d3CreateGroup("new", 0, "unknown")->serial, pdSerial);
+    EXPECT_FALSE(d3IsGroupAlive(nullptr, 0));
+}

@@ -72,6 +72,7 @@ struct I3Context {
     long lineNo = 0;
     bool commentMode = false;
     bool concaveMode = false;
+    bool including = false; // the text of a file included by FILE or FILE_SUMMIT
 
     // Text received but not yet taken as statements: pending[consumed..] is unread. The scan of the
     // statement being gathered continues where it stopped instead of starting again.

@@ -2,7 +2,38 @@
 
 I3Handler i3HandlerFor(int code) {
     switch (code) {
-    default:
-        return nullptr;
+    case I3_DELETE: return i3_delete;
+    case I3_COORD: return i3_coord;
+    case I3_NORMAL: return i3_normal;
+    case I3_TCOORD: return i3_tcoord;
+    case I3_COLOR: return i3_color;
+    case I3_VERTEX: return i3_vertex;
+    case I3_FACE:
+    case I3_LINE: return i3_face;
+    case I3_GROUP: return i3_group;
+    case I3_LINK: return i3_link;
+    case I3_MATERIAL: return i3_material;
+    case I3_TEXTURE: return i3_texture;
+    case I3_FACE_NORMAL:
+    case I3_FACE_COLOR:
+    case I3_FACE_TEXTURE:
+    case I3_FACE_MATERIAL:
+    case I3_LINE_NORMAL:
+    case I3_LINE_COLOR:
+    case I3_LINE_TEXTURE:
+    case I3_LINE_MATERIAL: return i3_faceattr;
+    case I3_GROUP_FACE:
+    case I3_GROUP_LINE: return i3_groupface;
+    case I3_GROUP_MATERIAL:
+    case I3_GROUP_TEXTURE: return i3_groupattr;
+    case I3_RESET: return i3_reset;
+    case I3_LINK_XFORM: return i3_linkxform;
+    case I3_FILE:
+    case I3_FILE_SUMMIT: return i3_file;
+    default: return nullptr;
     }
+}
+
+std::string i3ScopedName(const std::string& scope, const std::string& name) {
+    return scope.empty() ? name : scope + "." + name;
 }

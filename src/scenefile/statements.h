@@ -3,6 +3,8 @@
 
 #include "scenefile/reader.h"
 
+struct D3FaceRecord;
+
 using I3Handler = int (*)(I3Context& ctx, I3Statement& st, const std::string& scope);
 
 // The handler of a statement code, or null when the code has none (the statement is then undefined).
@@ -10,3 +12,28 @@ I3Handler i3HandlerFor(int code);
 
 // Forgets the error hook and mode (part of i3ResetReader).
 void i3ResetErrors();
+
+// "scope.name", or the name itself for an empty scope.
+std::string i3ScopedName(const std::string& scope, const std::string& name);
+
+// Builds the face or polyline of a FACE or LINE entry from its description.
+void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out);
+
+// Geometry statements.
+int i3_coord(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_normal(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_tcoord(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_color(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_vertex(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_face(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_faceattr(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_group(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_link(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_material(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_texture(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_groupface(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_groupattr(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_delete(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_reset(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_linkxform(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope);

@@ -1,5 +1,7 @@
 #include "scenefile/symbols.h"
 
+#include "geometry/model.h"
+
 #include <stdexcept>
 
 namespace {
@@ -130,8 +132,24 @@ std::array<float, 4>& I3SymbolTable::values(int entry) { return values_[entries_
 std::array<int, 4>& I3SymbolTable::vertex(int entry) { return vertices_[entries_[entry].payload]; }
 I3FaceDescription& I3SymbolTable::face(int entry) { return faces_[entries_[entry].payload]; }
 int& I3SymbolTable::number(int entry) { return numbers_[entries_[entry].payload]; }
-D3Group*& I3SymbolTable::group(int entry) { return pointers_[entries_[entry].payload].group; }
-D3Link*& I3SymbolTable::link(int entry) { return pointers_[entries_[entry].payload].link; }
+D3Group* I3SymbolTable::group(int entry) const {
+    const Pointers& p = pointers_[entries_[entry].payload];
+    return d3IsGroupAlive(p.group, p.groupSerial) ? p.group : nullptr;
+}
+void I3SymbolTable::setGroup(int entry, D3Group* group) {
+    Pointers& p = pointers_[entries_[entry].payload];
+    p.group = group;
+    p.groupSerial = group ? group->serial : 0;
+}
+D3Link* I3SymbolTable::link(int entry) const {
+    const Pointers& p = pointers_[entries_[entry].payload];
+    return d3IsLinkAlive(p.link, p.linkSerial) ? p.link : nullptr;
+}
+void I3SymbolTable::setLink(int entry, D3Link* link) {
+    Pointers& p = pointers_[entries_[entry].payload];
+    p.link = link;
+    p.linkSerial = link ? link->serial : 0;
+}
 void*& I3SymbolTable::object(int entry) { return pointers_[entries_[entry].payload].object; }
 
 void I3SymbolTable::clear() { *this = I3SymbolTable(); }

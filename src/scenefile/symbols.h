@@ -57,9 +57,13 @@ public:
     std::array<int, 4>& vertex(int entry);             // VERTEX: COORD, NORMAL, TCOORD, COLOR entries
     I3FaceDescription& face(int entry);                // FACE, LINE
     int& number(int entry);                            // MATERIAL, TEXTURE registry numbers
-    D3Group*& group(int entry);                        // GROUP
-    D3Link*& link(int entry);                          // LINK
     void*& object(int entry);                          // scene-model objects
+    // GROUP and LINK entries refer to model objects that other code may delete: these give the object
+    // only while it is still the one the entry was given (null once it has been deleted).
+    D3Group* group(int entry) const;
+    void setGroup(int entry, D3Group* group);
+    D3Link* link(int entry) const;
+    void setLink(int entry, D3Link* link);
 
     void clear();
 
@@ -86,7 +90,9 @@ private:
     std::vector<int> numbers_;
     struct Pointers {
         D3Group* group = nullptr;
+        std::uint64_t groupSerial = 0;
         D3Link* link = nullptr;
+        std::uint64_t linkSerial = 0;
         void* object = nullptr;
     };
     std::vector<Pointers> pointers_; // groups, links and scene objects

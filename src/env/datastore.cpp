@@ -1,0 +1,189 @@
+#include "env/datastore.h"
+
+#include "env/message_catalogue.h"
+#include "platform/paths.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+int g_slot = 0;
+int g_searchMode[DB_SLOTS] = {};
+std::optional<float> g_sceneTime;
+std::optional<std::string> g_userDirectory;
+DbLoaders g_loaders;
+
+// Collection rows: base, scene, geometry, image, material, texture.
+const EnvKey kKeys[4][6] = {
+    {EnvKey::FILE_PATH_JIREI_DB, EnvKey::FILE_PATH_JIREI_SCENE, EnvKey::FILE_PATH_JIREI_GEOMETRY,
+     EnvKey::FILE_PATH_JIREI_IMAGE, EnvKey::FILE_PATH_JIREI_MATERIAL, EnvKey::FILE_PATH_JIREI_TEXTURE},
+    {EnvKey::FILE_PATH_YOUSO_DB, EnvKey::FILE_PATH_YOUSO_SCENE, EnvKey::FILE_PATH_YOUSO_GEOMETRY,
+     EnvKey::FILE_PATH_YOUSO_IMAGE, EnvKey::FILE_PATH_YOUSO_MATERIAL, EnvKey::FILE_PATH_YOUSO_TEXTURE},
+    {EnvKey::FILE_PATH_ZAIRYO_DB, EnvKey::FILE_PATH_ZAIRYO_SCENE, EnvKey::FILE_PATH_ZAIRYO_GEOMETRY,
+     EnvKey::FILE_PATH_ZAIRYO_IMAGE, EnvKey::FILE_PATH_ZAIRYO_MATERIAL, EnvKey::FILE_PATH_ZAIRYO_TEXTURE},
+    {EnvKey::FILE_PATH_MASTER_DB, EnvKey::FILE_PATH_MASTER_SCENE, EnvKey::FILE_PATH_MASTER_GEOMETRY,
+     EnvKey::FILE_PATH_MASTER_IMAGE, EnvKey::FILE_PATH_MASTER_MATERIAL, EnvKey::FILE_PATH_MASTER_TEXTURE},
+};
+
+// True when the text from the last "." is `ext`, ignoring case.
+bool hasExtension(const std::string& path, const char* ext) {
+    auto dot = path.rfind('.');
+    return dot != std::string::npos && platform::equalsIgnoreCase(path.substr(dot), ext);
+}
+
+std::string canonical(const std::string& path) {
+    std::string p = platform::toSlashes(path);
+    if (char* real = ::realpath(p.c_str(), nullptr)) {
+        std::string r = real;
+        std::free(real);
+        return r;
+    }
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+} // namespace
+
+int dbSetDB(int slot) {
+    if (slot < 0 || slot >= DB_SLOTS) return 0;
+    g_slot = slot;
+    return 1;
+}
+
+int dbGetDB() { return g_slot; }
+
+int dbInitialize() {
+    g_sceneTime = std::nullopt;
+    return 1;
+}
+
+int dbOpen(int slot) {
+    if (slot < 0 || slot > 3) return 0;
+    EnvSlot* mode = e3GetEnvParam(EnvKey::SEARCH_MODE);
+    g_searchMode[slot] = mode ? mode->ints[0] : 0;
+    return 1;
+}
+
+int dbExit() { return 1; }
+int dbSearchMode(int slot) { return slot >= 0 && slot < DB_SLOTS ? g_searchMode[slot] : 0; }
+
+void dbSetSceneTime(float time) { g_sceneTime = time; }
+float dbGetSceneTime() { return g_sceneTime.value_or(0.0f); }
+bool dbHasSceneTime() { return g_sceneTime.has_value(); }
+void dbReleaseSceneTime() { g_sceneTime.reset(); }
+
+void dbSetUserGeometryDirectory(const std::optional<std::string>& dir) {
+    g_userDirectory = dir ? std::optional<std::string>(platform::toSlashes(*dir)) : std::nullopt;
+}
+
+const std::optional<std::string>& dbGetUserGeometryDirectory() { return g_userDirectory; }
+
+EnvKey dbCollectionKey(int slot, DbKind kind) {
+    const int row = slot >= 0 && slot <= 2 ? slot : 3;
+    return kKeys[row][static_cast<int>(kind)];
+}
+
+std::optional<std::string> dbCollectionDirectory(int slot, DbKind kind) {
+    const EnvKey key = dbCollectionKey(slot, kind);
+    std::optional<std::string> dir = e3GetEnvText(key);
+    if (!dir) Z3StoreMessage(1068, std::string(e3KeyInfo(static_cast<int>(key)).name));
+    return dir;
+}
+
+void dbNoteOpenedFile(const std::string& rawPath) {
+    const std::string path = platform::toSlashes(rawPath);
+    const auto sep = path.find('/', 1);
+    if (sep == std::string::npos) return;
+    std::optional<std::string> master;
+    if (path.find(".geo") != std::string::npos || path.find(".GEO") != std::string::npos) {
+        master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_GEOMETRY);
+    } else if (path.find(".scn") != std::string::npos || path.find(".SCN") != std::string::npos) {
+        master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+    } else {
+        z3Message(1337);
+        master = e3GetEnvText(EnvKey::HOME_PATH);
+    }
+    const std::string dir = platform::directoryPart(path);
+    if (master && canonical(dir) == canonical(*master)) {
+        if (g_userDirectory) {
+            z3Message(5363, *g_userDirectory);
+            g_userDirectory.reset();
+        }
+        return;
+    }
+    if (!g_userDirectory) {
+        z3Message(5361, dir);
+        g_userDirectory = dir;
+    } else if (canonical(*g_userDirectory) != canonical(dir)) {
+        z3Message(5362, *g_userDirectory, dir);
+        g_userDirectory = dir;
+    }
+}
+
+std::optional<std::string> dbResolveScenePath(const std::string& name) {
+    std::string path;
+    if (name.find(':') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find('/') != std::string::npos) {
+        path = platform::toSlashes(name);
+    } else {
+        std::optional<std::string> dir;
+        if ((g_slot == 0 || g_slot >= 3) && g_userDirectory)
+            dir = g_userDirectory;
+        else
+            dir = dbCollectionDirectory(g_slot, DbKind::Scene);
+        if (!dir) return std::nullopt;
+        path = platform::joinPath(*dir, name);
+    }
+    if (!hasExtension(path, ".scn")) path += ".scn";
+    return path;
+}
+
+std::optional<std::string> dbResolveGeometryPath(const std::string& name) {
+    std::string path;
+    if ((!name.empty() && (name[0] == '.' || name[0] == '\\' || name[0] == '/')) ||
+        name.find(':') != std::string::npos) {
+        path = platform::toSlashes(name);
+    } else {
+        const EnvKey key = dbCollectionKey(g_slot, DbKind::Geometry);
+        std::optional<std::string> collection = e3GetEnvText(key);
+        if (!collection && !(g_slot == 0 && g_userDirectory)) {
+            Z3StoreMessage(1068, std::string(e3KeyInfo(static_cast<int>(key)).name));
+            return std::nullopt;
+        }
+        const std::string dir = g_userDirectory ? *g_userDirectory : *collection;
+        path = platform::joinPath(dir, name);
+    }
+    if (!hasExtension(path, ".geo")) path += ".geo";
+    return path;
+}
+
+void dbSetLoaders(DbLoaders loaders) { g_loaders = std::move(loaders); }
+
+int dbLoadScene(const char* name, std::vector<void*>* scenes) {
+    if (scenes) scenes->clear();
+    if (!name || !g_loaders.loadScene) return 0;
+    std::optional<std::string> path = dbResolveScenePath(name);
+    if (!path) return 0;
+    std::vector<void*> added = g_loaders.loadScene(*path);
+    if (scenes) *scenes = added;
+    return static_cast<int>(added.size());
+}
+
+int dbLoadGeometry(const char* name, D3Group** holder) {
+    if (holder) *holder = nullptr;
+    if (!name || !g_loaders.loadGeometry) return 0;
+    std::optional<std::string> path = dbResolveGeometryPath(name);
+    if (!path) return 0;
+    D3Group* group = g_loaders.loadGeometry(*path);
+    if (!group) return 0;
+    if (holder) *holder = group;
+    return 1;
+}
+
+void dbReset() {
+    g_slot = 0;
+    for (int& m : g_searchMode) m = 0;
+    g_sceneTime.reset();
+    g_userDirectory.reset();
+}

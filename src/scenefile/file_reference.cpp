@@ -1,0 +1,131 @@
+#include "scenefile/file_reference.h"
+
+#include "env/datastore.h"
+#include "env/message_catalogue.h"
+#include "platform/paths.h"
+
+namespace {
+
+int g_collection = 0;
+
+std::string extensionFromLastDot(const std::string& name) {
+    auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+EnvKey geometryKey(int collection) {
+    switch (collection) {
+    case 1: return EnvKey::FILE_PATH_JIREI_GEOMETRY;
+    case 2: return EnvKey::FILE_PATH_YOUSO_GEOMETRY;
+    case 3: return EnvKey::FILE_PATH_ZAIRYO_GEOMETRY;
+    default: return EnvKey::FILE_PATH_MASTER_GEOMETRY;
+    }
+}
+
+EnvKey sceneKey(int collection) {
+    switch (collection) {
+    case 1: return EnvKey::FILE_PATH_JIREI_SCENE;
+    case 2: return EnvKey::FILE_PATH_YOUSO_SCENE;
+    case 3: return EnvKey::FILE_PATH_ZAIRYO_SCENE;
+    default: return EnvKey::FILE_PATH_MASTER_SCENE;
+    }
+}
+
+// The readable file at dir/name (a case-insensitive match counts), or null.
+std::optional<std::string> readableIn(const std::optional<std::string>& dir, const std::string& name) {
+    if (!dir) return std::nullopt;
+    std::optional<std::string> found = platform::findFileIgnoreCase(platform::joinPath(*dir, name));
+    if (found && platform::isReadableFile(*found)) return found;
+    return std::nullopt;
+}
+
+} // namespace
+
+void i3SetCollection(int collection) { g_collection = collection; }
+int i3GetCollection() { return g_collection; }
+
+std::optional<std::string> i3CollectionGeometryDirectory(int collection) {
+    return e3GetEnvText(geometryKey(collection));
+}
+
+std::optional<std::string> i3CollectionSceneDirectory(int collection) { return e3GetEnvText(sceneKey(collection)); }
+
+int i3ResolveFileArgument(I3Context&, const I3Statement& st, std::string& path) {
+    const std::string a = platform::toSlashes(st.arg(0));
+    const std::string ext = extensionFromLastDot(a);
+    path.clear();
+    if (platform::equalsIgnoreCase(ext, ".scn")) {
+        std::optional<std::string> dir = i3CollectionSceneDirectory(g_collection);
+        path = dir ? platform::joinPath(*dir, a) : a;
+        if (auto found = platform::findFileIgnoreCase(path)) path = *found;
+        return 1;
+    }
+    if (platform::equalsIgnoreCase(ext, ".geo")) {
+        // References to servers are fetched by the download program, which this build does not run.
+        if (a.compare(0, 5, "http:") == 0 || a.compare(0, 4, "ftp:") == 0) return 0;
+        const int current = g_collection >= 0 && g_collection <= 3 ? g_collection : 0;
+        if (auto found = readableIn(i3CollectionGeometryDirectory(current), a)) {
+            path = *found;
+            return 1;
+        }
+        if (auto found = readableIn(dbGetUserGeometryDirectory(), a)) {
+            path = *found;
+            return 1;
+        }
+        if (platform::isAbsolutePath(a)) {
+            path = a;
+            return 0;
+        }
+        for (int c = 0; c <= 3; ++c) {
+            if (c == current) continue;
+            if (auto found = readableIn(i3CollectionGeometryDirectory(c), a)) {
+                path = *found;
+                return 1;
+            }
+        }
+        path = a;
+        return 0;
+    }
+    if (ext.size() >= 2 && (ext[1] == 's' || ext[1] == 'S' || ext[1] == 'g' || ext[1] == 'G')) {
+        std::optional<std::string> temp = e3GetEnvText(EnvKey::TEMP_PATH);
+        path = temp ? platform::joinPath(*temp, a) : a;
+        return 1;
+    }
+    // A generator name: the generator programs are run by a later part of the program.
+    return 0;
+}
+
+std::optional<std::string> i3ReferencePath(const char* rawPath) {
+    if (!rawPath) {
+        z3Message(1002, "NULL POINTER");
+        return std::nullopt;
+    }
+    if (!*rawPath) {
+        z3Message(1002, "NULL STRING");
+        return std::nullopt;
+    }
+    const std::string path = platform::toSlashes(rawPath);
+    if (auto found = platform::findFileIgnoreCase(path); found && platform::isReadableFile(*found)) return found;
+    const std::optional<std::string>& user = dbGetUserGeometryDirectory();
+    if (user && path.find(':') == std::string::npos && !platform::isAbsolutePath(path)) {
+        auto found = platform::findFileIgnoreCase(platform::joinPath(*user, path));
+        if (found && platform::isReadableFile(*found)) return found;
+    }
+    return std::nullopt;
+}
+
+std::FILE* i3OpenReference(const char* path, const char* mode, std::string* opened) {
+    std::optional<std::string> found = i3ReferencePath(path);
+    if (!found) return nullptr;
+    std::FILE* f = std::fopen(found->c_str(), mode);
+    if (f && opened) *opened = *found;
+    return f;
+}
+
+std::string i3QuoteGeometryName(const std::string& name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name;
+    std::string out = name;
+    if (out.find('.') == std::string::npos) out += ".geo";
+    if (out.find(' ') != std::string::npos) out = "\"" + out + "\"";
+    return out;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// How the first argument of FILE and FILE_SUMMIT becomes a readable path: scene and geometry files
+// are looked for in the data store's collections and the user geometry directory; temporary ".s*"
+// and ".g*" files in TEMP_PATH.
+
+#include "scenefile/reader.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// The reader's own collection selector: 0 master, 1 examples, 2 elements, 3 materials.
+void i3SetCollection(int collection);
+int i3GetCollection();
+// The geometry (or scene) directory of a reader collection; other values count as 0.
+std::optional<std::string> i3CollectionGeometryDirectory(int collection);
+std::optional<std::string> i3CollectionSceneDirectory(int collection);
+
+// Fills `path` for the statement's first argument; 1 when a path was found or produced, 0 otherwise
+// (`path` may still hold the name to try as it is).
+int i3ResolveFileArgument(I3Context& ctx, const I3Statement& st, std::string& path);
+
+// The readable file a statement or a loader means by `path`: the path itself (a case-insensitive
+// match counts), else, for a relative path, the same below the user geometry directory. Null
+// (message 1002 for an empty path) when there is none.
+std::optional<std::string> i3ReferencePath(const char* path);
+// Opens a file named by a statement or a loader: the path itself, else (when it is relative) the
+// same below the user geometry directory. Null (message 1002) for an empty path.
+std::FILE* i3OpenReference(const char* path, const char* mode, std::string* opened = nullptr);
+
+// Makes a geometry file name fit for a FILE argument: ".geo" added to a name without "."; a name with
+// a blank enclosed in double quotes; a quoted name left alone.
+std::string i3QuoteGeometryName(const std::string& name);

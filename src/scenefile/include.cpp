@@ -1,0 +1,255 @@
+// FILE and FILE_SUMMIT: a file included under a container group, shared when the same file is
+// included again; and the loaders built on them.
+#include "scenefile/file_reference.h"
+#include "scenefile/geometry_file.h"
+#include "scenefile/statements.h"
+
+#include "env/environment.h"
+#include "env/message_catalogue.h"
+#include "geometry/model.h"
+#include "geometry/transform.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+// The resolved path of each file group read in this process, by group serial: a file found outside
+// the current collection's geometry directory is shared too.
+std::unordered_map<std::uint64_t, std::string> g_fileGroupPaths;
+// Paths being read, innermost last: a guard against inclusion cycles that the sharing rule misses.
+std::vector<std::string> g_reading;
+constexpr std::size_t kMaxIncludeDepth = 64;
+
+// The live file group that stands for `path`, or null.
+D3Group* sharedFileGroup(const std::string& path) {
+    const std::optional<std::string> geometryDir = i3CollectionGeometryDirectory(i3GetCollection());
+    D3Group* found = nullptr;
+    d3ForEachGroup([&](D3Group* g) {
+        if (g->type != D3_GROUP_FILE) return 1;
+        auto known = g_fileGroupPaths.find(g->serial);
+        if (known != g_fileGroupPaths.end() && platform::equalsIgnoreCase(known->second, path)) {
+            found = g;
+            return 0;
+        }
+        const D3StatementCopy* st = d3GetGroupStatement(g);
+        if (st && !st->args.empty() && geometryDir &&
+            platform::equalsIgnoreCase(platform::joinPath(*geometryDir, platform::toSlashes(st->args[0].text)), path)) {
+            found = g;
+            return 0;
+        }
+        return 1;
+    });
+    return found;
+}
+
+std::unique_ptr<D3StatementCopy> copyStatement(const I3Statement& st) {
+    auto copy = std::make_unique<D3StatementCopy>();
+    copy->label = st.label;
+    copy->keyword = st.keyword;
+    for (const I3Argument& a : st.args)
+        copy->args.push_back(D3StatementArgument{a.text, static_cast<int>(a.ival), a.dval});
+    return copy;
+}
+
+std::string duplicateNameText(const std::string& path, const std::string& name) {
+    return "FILE:[" + path + "]\n貴殿指定の名称は使用済\n[" + name +
+           "]\n[中止]　：ファイル処理結果を捨てる\n[再施工]：ユニークなグループ名に変更して続行\n"
+           "[無視]　：誤ったデータの侭処理続行(旧ヴァージョン同等)";
+}
+
+std::string lineErrorText(const std::string& path, const std::string& name, const std::string& line) {
+    return "FILE:[" + path + "]ファイルの解析の途中でエラー発生(" + name + ")\n[" + line +
+           "]\n［中止］　解析の中止\n［再試行］そのコマンドまでを有効とする\n［無視］　誤ったデータのまま続行";
+}
+
+void linkPlaceholder(D3Group* container, const char* name, const char* source) {
+    D3Group* g = d3CreateGroup(name, D3_GROUP_ORDINARY, source);
+    if (g) d3CreateLink(container, g);
+}
+
+// A generator's output lies in TEMP_PATH and is not a geometry file by name: it is read once.
+bool isGeneratorOutput(const std::string& path) {
+    std::optional<std::string> temp = e3GetEnvText(EnvKey::TEMP_PATH);
+    if (!temp || path.compare(0, temp->size(), *temp) != 0) return false;
+    return path.find(".geo") == std::string::npos && path.find(".GEO") == std::string::npos;
+}
+
+} // namespace
+
+int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope) {
+    const bool summit = st.code == I3_FILE_SUMMIT;
+    std::string path;
+    i3ResolveFileArgument(ctx, st, path);
+
+    D3Group* shared = path.empty() ? nullptr : sharedFileGroup(path);
+    if (shared && shared->children.empty()) return i3Error(ctx, I3_ERR_SELF_INCLUSION, path);
+
+    std::string name = summit ? st.label : i3ScopedName(scope, st.label);
+    if (d3FindGroup(name)) {
+        MbAnswer answer = uiMessageBox(duplicateNameText(path, name), "R3oreduz", MbButtons::AbortRetryIgnore);
+        if (answer == MbAnswer::Retry) {
+            while (d3FindGroup(name)) name += "_";
+        } else if (answer != MbAnswer::Ignore) {
+            return 0; // Abort, or the box closed: nothing is read
+        }
+    }
+    if (int e = ctx.symbols.find(I3K_GROUP, name); e >= 0 && ctx.symbols.group(e)) {
+        uiMessageBox("その名称は使用済み。要変更", "R3oreduz");
+        return i3Error(ctx, I3_ERR_DUPLICATE_NAME, st.label);
+    }
+    D3Group* container = d3CreateGroup(name, D3_GROUP_FILE, st.arg(0));
+    if (!container) return i3Error(ctx, I3_ERR_CREATE_FAILED, st.label);
+    d3SetGroupAttribute(container, D3_SLOT_STATEMENT, copyStatement(st));
+    const int entry = ctx.symbols.define(I3K_GROUP, name);
+    ctx.symbols.setGroup(entry, container);
+
+    if (shared) {
+        std::vector<D3Group*> children;
+        for (const auto& link : shared->children) children.push_back(link->child);
+        for (D3Group* child : children) d3CreateLink(container, child);
+        return 1;
+    }
+
+    std::optional<std::string> opened = path.empty() ? std::nullopt : i3ReferencePath(path.c_str());
+    platform::LineReader reader;
+    const bool cyclic = opened && (std::find(g_reading.begin(), g_reading.end(), *opened) != g_reading.end() ||
+                                   g_reading.size() >= kMaxIncludeDepth);
+    if (cyclic) {
+        d3DeleteGroup(container);
+        return i3Error(ctx, I3_ERR_CIRCULAR_REFERENCE, *opened);
+    }
+    if (!opened || !reader.open(*opened)) {
+        i3Error(ctx, I3_ERR_CANNOT_OPEN, st.arg(0));
+        d3AppendGroupString(container, "そんなファイル見付からない");
+        linkPlaceholder(container, "ERROR", "not exist");
+        return 1;
+    }
+    g_fileGroupPaths[container->serial] = path;
+
+    I3Context inner;
+    inner.including = true;
+    inner.fileName = *opened;
+    for (const I3Argument& a : st.args) inner.params.push_back(a.text);
+    const std::string innerScope = summit ? i3ProcessScope() : name;
+
+    g_reading.push_back(*opened);
+    std::string line;
+    int result = -1;
+    while (reader.next(line)) {
+        ++inner.lineNo;
+        if (i3Interpret(inner, line, innerScope) != 0) continue;
+        MbAnswer answer = uiMessageBox(lineErrorText(*opened, name, line), "R3oreduz:i3_file()",
+                                       MbButtons::AbortRetryIgnore);
+        if (answer == MbAnswer::Ignore) continue;
+        result = answer == MbAnswer::Retry ? 1 : 0;
+        break;
+    }
+    g_reading.pop_back();
+    reader.close();
+    if (result >= 0) {
+        g_fileGroupPaths.erase(container->serial);
+        d3DeleteGroup(container);
+        return result;
+    }
+    if (isGeneratorOutput(*opened)) ::unlink(opened->c_str());
+
+    // The roots of the file, in the order they were defined, go under the container.
+    for (int e = 0; e < inner.symbols.size(); ++e) {
+        if (inner.symbols.kind(e) != I3K_GROUP) continue;
+        D3Group* g = inner.symbols.group(e);
+        if (!g || !g->isRoot() || g == container) continue;
+        if (!d3CreateLink(container, g)) return i3Error(ctx, I3_ERR_CREATE_FAILED, st.label);
+    }
+    if (container->children.empty()) linkPlaceholder(container, "EMPTY", "no contents");
+    return 1;
+}
+
+std::string i3FileGroupPath(const D3Group* group) {
+    if (!group) return "";
+    auto it = g_fileGroupPaths.find(group->serial);
+    return it == g_fileGroupPaths.end() ? "" : it->second;
+}
+
+void i3ResetFileGroups() {
+    g_fileGroupPaths.clear();
+    g_reading.clear();
+}
+
+D3Group* i3LoadQmfg(const std::string& label, const std::string& rawPath) {
+    const std::string path = platform::toSlashes(rawPath);
+    if (D3Group* existing = sharedFileGroup(path)) {
+        if (existing->isRoot()) {
+            z3Message(3391);
+            return nullptr;
+        }
+        if (existing->name == "QMFG") {
+            z3Message(3392);
+            return nullptr;
+        }
+        return existing;
+    }
+    bool anyGroup = false;
+    d3ForEachGroup([&](D3Group*) {
+        anyGroup = true;
+        return 0;
+    });
+    const std::string useLabel = anyGroup ? label : "QMFG";
+    // The path is quoted for the statement; a quote inside it cannot be written there.
+    if (path.find('"') != std::string::npos) return nullptr;
+    const std::string text = anyGroup ? label + "=FILE(\"" + path + "\");\n" : "QMFG=FILE_SUMMIT(\"" + path + "\");\n";
+
+    I3Context ctx;
+    i3Error(ctx, 0, path);
+    const int ok = i3Interpret(ctx, text, i3ProcessScope());
+    i3Error(ctx, -1, std::nullopt);
+    if (!ok) return nullptr;
+    const std::string name = anyGroup ? i3ScopedName(i3ProcessScope(), useLabel) : useLabel;
+    int e = ctx.symbols.find(I3K_GROUP, name);
+    return e >= 0 ? ctx.symbols.group(e) : nullptr;
+}
+
+D3Group* i3ReadGeometryFile(const std::string& rawPath) {
+    platform::LineReader reader;
+    const std::string path = platform::toSlashes(rawPath);
+    if (!reader.open(path)) return nullptr;
+    I3Context ctx;
+    ctx.fileName = path;
+    std::string line;
+    while (reader.next(line)) {
+        ++ctx.lineNo;
+        if (i3Interpret(ctx, line, i3ProcessScope()) == 0) return nullptr;
+    }
+    for (int e = 0; e < ctx.symbols.size(); ++e) {
+        if (ctx.symbols.kind(e) != I3K_GROUP) continue;
+        D3Group* g = ctx.symbols.group(e);
+        if (g && g->isRoot()) return g;
+    }
+    return nullptr;
+}
+
+void i3DetachFileGroup(D3Group* group) {
+    if (!group) return;
+    d3ForEachGroup([&](D3Group* g) {
+        if (g->type != D3_GROUP_FILE) return 1;
+        bool below = g == group;
+        if (!below) {
+            d3TraverseGroup(g, [&](D3Group* visited, const D3Matrix&) {
+                if (visited == group) {
+                    below = true;
+                    return 0;
+                }
+                return 1;
+            });
+        }
+        if (!below) return 1;
+        g->type = D3_GROUP_DETACHED;
+        g_fileGroupPaths.erase(g->serial);
+        return 0;
+    });
+}

@@ -2,7 +2,10 @@
 
 #include "env/environment.h"
 #include "env/handover.h"
+#include "env/datastore.h"
 #include "env/message_catalogue.h"
+#include "geometry/model.h"
+#include "scenefile/reader.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -177,9 +180,39 @@ int OpenStartRequest(int width, int height, const StartHost& host) {
 }
 
 std::vector<StartupStep> LibraryStartupSteps() {
-    // In this order: scene model, renderer, slot 0, geometry model, data store, slots 0-3 with their
-    // directories. Each library adds its step here as it joins the program.
-    return {};
+    // The fixed order: scene model, renderer, slot 0, geometry model, data store, then the scene,
+    // geometry and material collections and the master collection. The scene model and the renderer
+    // add their steps here as they join the program.
+    auto box = [](std::string name, std::function<bool()> run, std::string text, int code) {
+        return StartupStep{std::move(name), std::move(run), std::move(text), std::nullopt, code};
+    };
+    auto report = [](std::string name, std::function<bool()> run, std::string detail, int code) {
+        return StartupStep{std::move(name), std::move(run), "", std::move(detail), code};
+    };
+    return {
+        box("dbSetDB(0)", [] { return dbSetDB(0) == 1; }, "ERROR!!! dbSetDB( 0 )...\n", -10),
+        box("d3Initialize", [] { return d3Initialize() == 1; }, "ERROR!!! d3Initialize...\n", -2),
+        box("dbInitialize", [] { return dbInitialize() == 1; }, "ERROR!!! dbInitialize...\n", -4),
+        box("dbOpen(0)", [] { return dbOpen(0) == 1; }, "ERROR!!! dbOpenScene...\n", -5),
+        box("dbSetDB(1)", [] { return dbSetDB(1) == 1; }, "ERROR!!! dbSetDB( 1 )...\n", -10),
+        box("dbOpen(1)", [] { return dbOpen(1) == 1; }, "ERROR!!! dbOpenGeometry...\n", -6),
+        box("dbSetDB(2)", [] { return dbSetDB(2) == 1; }, "ERROR!!! dbSetDB( 2 )...\n", -10),
+        box("dbOpen(2)", [] { return dbOpen(2) == 1; }, "ERROR!!! dbOpenMaterial...\n", -7),
+        report("dbSetDB(3)", [] { return dbSetDB(3) == 1; }, "dbSetDB( 3 )", -10),
+        report("dbOpen(3)", [] { return dbOpen(3) == 1; }, "orvenimage", -8),
+    };
+}
+
+std::optional<int> RunLibraryStartup(const std::vector<StartupStep>& steps) {
+    for (const StartupStep& step : steps) {
+        if (!step.run || step.run()) continue;
+        if (step.reportDetail)
+            ReportError(-10, step.reportDetail->c_str());
+        else
+            uiMessageBox(step.failureText, "Error");
+        return step.exitCode;
+    }
+    return std::nullopt;
 }
 
 FrameStartResult CreateDrawingFrame(const DrawingFrameHooks& frame, const std::vector<StartupStep>& steps,
@@ -189,15 +222,7 @@ FrameStartResult CreateDrawingFrame(const DrawingFrameHooks& frame, const std::v
         result.status = -1;
         return result;
     }
-    for (const StartupStep& step : steps) {
-        if (!step.run || step.run()) continue;
-        if (step.reportDetail)
-            ReportError(-10, step.reportDetail->c_str());
-        else
-            uiMessageBox(step.failureText, "Error");
-        result.exitCode = step.exitCode;
-        return result;
-    }
+    if ((result.exitCode = RunLibraryStartup(steps))) return result;
     if (frame.acquireDeviceContext && !frame.acquireDeviceContext()) {
         z3Message(1315);
         result.exitCode = kNoDeviceContextExit;
@@ -239,7 +264,20 @@ void RunShutdown(const ShutdownHooks& hooks) {
     }
     if (hooks.releaseWorkingRecords) hooks.releaseWorkingRecords();
     e3ClearEnv();
+    i3RunStatement("RESET();");
+    dbSetUserGeometryDirectory(std::nullopt);
+    for (int slot = 0; slot <= 3; ++slot) {
+        if (!dbSetDB(slot)) {
+            char detail[32];
+            std::snprintf(detail, sizeof detail, "dbSetDB( %d )", slot);
+            ReportError(-10, detail);
+        }
+    }
+    if (!dbExit()) ReportError(-10, "dbExit()");
     z3FreeMessage();
     if (hooks.printExitLine) std::fputs(" exit .....\n", stdout);
+    i3ResetReader();
+    d3Terminate();
+    dbReleaseSceneTime();
     if (hooks.closeDocuments) hooks.closeDocuments();
 }

@@ -49,6 +49,8 @@ struct StartupStep {
 
 // The library steps in their fixed order, as far as the libraries exist.
 std::vector<StartupStep> LibraryStartupSteps();
+// Runs the steps until one fails; then shows its box (or error report) and gives its exit code.
+std::optional<int> RunLibraryStartup(const std::vector<StartupStep>& steps);
 
 // What the drawing frame's window does during start-up.
 struct DrawingFrameHooks {

@@ -15,6 +15,10 @@ const char* const kUsage =
     "commands:\n"
     "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
     "                              (all 61 keys in table order when no KEY is named)\n"
+    "  image IN -o OUT.jpg|OUT.sgi  convert a picture: IN may be SGI, JPEG (.jpg), TIFF (.tif,\n"
+    "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
+    "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
+    "                              \"small.\" gets a 64x64 thumbnail)\n"
     "\n"
     "options:\n"
     "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run)\n"
@@ -57,5 +61,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "env") return toolEnv(args);
+    if (command == "image") return toolImage(args);
     return usageError("unknown command '" + command + "'");
 }

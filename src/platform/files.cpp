@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +9,10 @@
 
 namespace platform {
 
-LineReader::~LineReader() { close(); }
+LineReader::~LineReader() {
+    close();
+    std::free(buffer_);
+}
 
 bool LineReader::open(const std::string& path, bool noFollow) {
     close();
@@ -32,16 +36,16 @@ bool LineReader::open(const std::string& path, bool noFollow) {
 bool LineReader::next(std::string& line) {
     line.clear();
     if (!file_) return false;
-    int c;
-    bool any = false;
-    while ((c = std::getc(file_)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+    errno = 0;
+    ssize_t n = ::getline(&buffer_, &capacity_, file_);
+    if (n < 0) {
+        if (std::ferror(file_)) failed_ = true;
+        return false;
     }
-    if (c == EOF && std::ferror(file_)) failed_ = true;
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > 0 && buffer_[len - 1] == '\n') --len;
+    if (len > 0 && buffer_[len - 1] == '\r') --len;
+    line.assign(buffer_, len);
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
 private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    char* buffer_ = nullptr; // getline's buffer, kept between lines
+    std::size_t capacity_ = 0;
 };
 
 // The whole file; null when it cannot be opened or read.

@@ -72,8 +72,8 @@ int i3_vertex(I3Context& ctx, I3Statement& st, const std::string&) {
 }
 
 int i3_face(I3Context& ctx, I3Statement& st, const std::string&) {
-    std::vector<int> vertices;
-    vertices.reserve(static_cast<std::size_t>(st.argc()));
+    thread_local std::vector<int> vertices;
+    vertices.clear();
     for (const I3Argument& a : st.args) {
         int v = lookup(ctx, I3K_VERTEX, a.text);
         if (v < 0) return undefined(ctx, a.text);
@@ -83,8 +83,8 @@ int i3_face(I3Context& ctx, I3Statement& st, const std::string&) {
     int e = ctx.symbols.define(isLine ? I3K_LINE : I3K_FACE, st.label);
     I3FaceDescription& d = ctx.symbols.face(e);
     d = I3FaceDescription{};
-    d.vertices = std::move(vertices);
     d.isLine = isLine;
+    ctx.symbols.setFaceVertices(e, vertices);
     return 1;
 }
 
@@ -113,12 +113,13 @@ int i3_faceattr(I3Context& ctx, I3Statement& st, const std::string&) {
 void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
     I3SymbolTable& sym = ctx.symbols;
     const I3FaceDescription& d = sym.face(entry);
+    const std::span<const int> vertices = sym.faceVertices(entry);
     out = D3FaceRecord{};
-    const std::size_t n = d.vertices.size();
+    const std::size_t n = vertices.size();
     out.points.resize(n);
     std::uint32_t flags = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::array<int, 4>& v = sym.vertex(d.vertices[i]);
+        const std::array<int, 4>& v = sym.vertex(vertices[i]);
         D3Point& p = out.points[i];
         const std::array<double, 3>& c = sym.coord(v[0]);
         p.x = c[0], p.y = c[1], p.z = c[2];
@@ -154,7 +155,7 @@ void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
         for (std::size_t m = 4; m < n; ++m) {
             const std::size_t k = m + 1 == n ? 0 : m + 1;
             for (std::size_t j = 0; j + 4 <= m; ++j) {
-                if (d.vertices[j] == d.vertices[k] && d.vertices[j + 1] == d.vertices[m]) {
+                if (vertices[j] == vertices[k] && vertices[j + 1] == vertices[m]) {
                     out.points[m].flags |= D3_POINT_SEAM;
                     out.points[j].flags |= D3_POINT_SEAM;
                     flags |= D3_POINT_SEAM;

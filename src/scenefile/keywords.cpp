@@ -1,6 +1,7 @@
 #include "scenefile/reader.h"
 
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 // clang-format off
@@ -34,7 +35,13 @@ const std::vector<I3Keyword> kKeywords = {
 const std::vector<I3Keyword>& i3KeywordTable() { return kKeywords; }
 
 const I3Keyword* i3FindKeyword(const std::string& keyword) {
-    for (const I3Keyword& k : kKeywords)
-        if (keyword == k.keyword) return &k;
-    return nullptr;
+    // Every statement looks its keyword up: a map instead of a walk through the table. The first
+    // record of a keyword wins, as in the table.
+    static const std::unordered_map<std::string_view, const I3Keyword*> index = [] {
+        std::unordered_map<std::string_view, const I3Keyword*> m;
+        for (const I3Keyword& k : kKeywords) m.emplace(k.keyword, &k);
+        return m;
+    }();
+    auto it = index.find(keyword);
+    return it == index.end() ? nullptr : it->second;
 }

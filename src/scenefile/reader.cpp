@@ -5,6 +5,9 @@
 #include "scenefile/statements.h"
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
@@ -13,64 +16,135 @@ namespace {
 std::unique_ptr<I3Context> g_processContext;
 std::string g_processScope;
 
+// Which characters of a statement text stood inside quotes; nothing is marked for the usual
+// statement without quotes.
+struct Quoting {
+    const std::vector<char>* mask = nullptr;
+    bool at(std::size_t i) const { return mask && !mask->empty() && (*mask)[i]; }
+};
 
-// The first delimiter at or after `from` that does not stand inside quotes, or npos.
-std::size_t findDelimiter(const std::string& text, const std::vector<bool>& quoted, std::size_t from,
-                          const char* set) {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (quoted[i]) continue;
-        for (const char* s = set; *s; ++s)
-            if (text[i] == *s) return i;
+// Character classes of the statement text: delimiters of the parse, and what extraction does.
+enum : unsigned char { kPlain = 0, kDelimiter = 1, kComma = 2, kClose = 4, kOpen = 8, kSemicolon = 16, kEquals = 32 };
+struct Classes {
+    unsigned char parse[256] = {};
+    unsigned char extract[256] = {}; // 0 copy, 1 drop, 2 quote, 3 end of statement
+    Classes() {
+        parse[static_cast<unsigned char>('=')] = kDelimiter | kEquals;
+        parse[static_cast<unsigned char>('(')] = kDelimiter | kOpen;
+        parse[static_cast<unsigned char>(')')] = kDelimiter | kClose;
+        parse[static_cast<unsigned char>(',')] = kDelimiter | kComma;
+        parse[static_cast<unsigned char>(';')] = kDelimiter | kSemicolon;
+        for (int c = 1; c <= 32; ++c) extract[c] = 1;
+        extract[static_cast<unsigned char>('"')] = 2;
+        extract[static_cast<unsigned char>(';')] = 3;
     }
+};
+const Classes kClasses;
+
+// The first character at or after `from` whose parse class has one of `want`'s bits and that does not
+// stand inside quotes, or npos.
+std::size_t findDelimiter(const std::string& text, const Quoting& q, std::size_t from, unsigned char want) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = from, n = text.size(); i < n; ++i)
+        if ((kClasses.parse[p[i]] & want) && !q.at(i)) return i;
     return std::string::npos;
 }
 
+// C's reading of a number: an integer in any base, and a double; 0 when the text is not one. The
+// plain decimal forms that files are full of take a quicker road with the same result.
 void fillNumbers(I3Argument& a) {
     const char* s = a.text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s, &end, 0);
-    a.ival = end == s ? 0 : v;
-    end = nullptr;
-    double d = std::strtod(s, &end);
-    a.dval = end == s ? 0.0 : d;
+    // Names are the most common arguments: a letter other than the start of "inf" or "nan" (or an
+    // empty text) reads as 0 both ways.
+    const char c0 = *s;
+    if (c0 == '\0' || (((c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z') && (c0 | 0x20) != 'i' && (c0 | 0x20) != 'n')) {
+        a.ival = 0;
+        a.dval = 0;
+        return;
+    }
+    const char* end = s + a.text.size();
+    const char* p = s + (*s == '-');
+    const bool decimal = p < end && *p >= '0' && *p <= '9' && !(p[0] == '0' && p + 1 < end && (p[1] == 'x' || p[1] == 'X'));
+    a.ival = 0;
+    a.dval = 0;
+    if (decimal && !(p[0] == '0' && p + 1 < end && p[1] >= '0' && p[1] <= '9')) {
+        long v = 0;
+        const char* d = p;
+        bool overflow = false;
+        for (; d < end && *d >= '0' && *d <= '9'; ++d) {
+            if (v > (LONG_MAX - 9) / 10) overflow = true;
+            v = v * 10 + (*d - '0');
+        }
+        if (!overflow) a.ival = *s == '-' ? -v : v;
+        else a.ival = std::strtol(s, nullptr, 0);
+        double dv = 0;
+        auto r = std::from_chars(s, end, dv);
+        if (r.ec == std::errc()) {
+            a.dval = dv;
+            return;
+        }
+    } else {
+        char* stop = nullptr;
+        long v = std::strtol(s, &stop, 0);
+        if (stop != s) a.ival = v;
+    }
+    char* stop = nullptr;
+    double d = std::strtod(s, &stop);
+    if (stop != s) a.dval = d;
 }
 
-// Parses a statement text whose quoted characters are marked in `quoted`: delimiters written inside
-// quotes belong to the argument.
-// Returns the error report's result when the text is not a statement (`parsed` stays false).
-int parse(I3Context& ctx, const std::string& text, const std::vector<bool>& quoted, I3Statement& st, bool& parsed) {
+// Fills `st` from a statement text. Returns the error report's result when the text is not a
+// statement (`parsed` stays false).
+int parse(I3Context& ctx, const std::string& text, const Quoting& q, I3Statement& st, bool& parsed) {
     parsed = false;
-    st = I3Statement{};
+    st.hasLabel = false;
+    st.label.clear();
+    st.keyword.clear();
+    st.code = -1;
     st.text = text;
-    std::size_t d = findDelimiter(text, quoted, 0, "=(),;");
-    if (d == std::string::npos) return i3Error(ctx, I3_ERR_NO_COMMAND, text);
+    std::size_t argc = 0;
+    auto done = [&](bool ok) {
+        st.args.resize(argc);
+        parsed = ok;
+    };
+
+    std::size_t d = findDelimiter(text, q, 0, kDelimiter);
+    if (d == std::string::npos) {
+        done(false);
+        return i3Error(ctx, I3_ERR_NO_COMMAND, text);
+    }
     std::size_t start = 0;
     if (text[d] == '=') {
         st.hasLabel = true;
-        st.label = text.substr(0, d);
+        st.label.assign(text, 0, d);
         start = d + 1;
-        d = findDelimiter(text, quoted, start, "=(),;");
+        d = findDelimiter(text, q, start, kDelimiter);
     }
-    if (d == std::string::npos || text[d] != '(') return i3Error(ctx, I3_ERR_BAD_COMMAND_LINE, text);
-    st.keyword = text.substr(start, d - start);
+    if (d == std::string::npos || text[d] != '(') {
+        done(false);
+        return i3Error(ctx, I3_ERR_BAD_COMMAND_LINE, text);
+    }
+    st.keyword.assign(text, start, d - start);
 
     std::size_t p = d + 1;
     for (;;) {
-        std::size_t q = findDelimiter(text, quoted, p, ",);");
-        if (q == std::string::npos) return i3Error(ctx, I3_ERR_BAD_COMMAND_LINE, text);
-        std::size_t end = q;
-        bool last = text[q] != ',';
-        if (text[q] == ')') {
+        std::size_t found = findDelimiter(text, q, p, kComma | kClose | kSemicolon);
+        if (found == std::string::npos) {
+            done(false);
+            return i3Error(ctx, I3_ERR_BAD_COMMAND_LINE, text);
+        }
+        std::size_t end = found;
+        bool last = text[found] != ',';
+        if (text[found] == ')') {
             int depth = 0;
-            for (std::size_t i = p; i < q; ++i)
-                if (!quoted[i]) depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+            for (std::size_t i = p; i < found; ++i)
+                if (!q.at(i)) depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
             if (depth > 0) {
                 // Balanced parentheses belong to the argument, as in a generator's f(2).
-                std::size_t r = q;
+                std::size_t r = found;
                 for (; r < text.size(); ++r) {
-                    if (quoted[r]) continue;
-                    char c = text[r];
+                    if (q.at(r)) continue;
+                    const char c = text[r];
                     if (c == ',') break;
                     if (c == '(') ++depth;
                     if (c == ')') {
@@ -81,66 +155,82 @@ int parse(I3Context& ctx, const std::string& text, const std::vector<bool>& quot
                 if (r < text.size()) {
                     end = r;
                     last = text[r] == ')';
-                } else if (text.back() == ')') {
-                    // Unbalanced: the final ')' closes the argument list after all.
-                    z3Message(3365, text);
-                    end = text.size() - 1;
-                    last = true;
                 } else {
-                    z3Message(3366, text);
+                    // Unbalanced: the last character closes the list when it is ')', else it is dropped.
+                    z3Message(text.back() == ')' ? 3365 : 3366, text);
                     end = text.size() - 1;
                     last = true;
                 }
             }
         }
-        I3Argument arg;
-        arg.text = text.substr(p, end - p);
+        if (argc == st.args.size()) st.args.emplace_back();
+        I3Argument& arg = st.args[argc++];
+        arg.text.assign(text, p, end - p);
         if (!arg.text.empty() && arg.text[0] == '$') {
             const char* digits = arg.text.c_str() + 1;
             char* stop = nullptr;
             long n = std::strtol(digits, &stop, 10);
             const bool number = stop != digits && *stop == '\0' && *digits >= '0' && *digits <= '9';
-            if (!number || n < 1 || n >= static_cast<long>(ctx.params.size()))
-                return i3Error(ctx, I3_ERR_BAD_PARAMETER, arg.text);
+            if (!number || n < 1 || n >= static_cast<long>(ctx.params.size())) {
+                std::string bad = arg.text;
+                done(false);
+                return i3Error(ctx, I3_ERR_BAD_PARAMETER, bad);
+            }
             arg.text = ctx.params[static_cast<std::size_t>(n)];
         }
         fillNumbers(arg);
-        st.args.push_back(std::move(arg));
         if (last) break;
         p = end + 1;
     }
-    parsed = true;
+    done(true);
     return 1;
 }
 
-// Extracts the next statement with its quote marks.
-bool nextStatement(I3Context& ctx, std::string& text, std::vector<bool>& quoted) {
-    const std::string& pending = ctx.pending;
+// Extracts the next statement with its quote marks; the scan goes on where the last call stopped.
+bool nextStatement(I3Context& ctx, std::string& text, std::vector<char>& quoted) {
+    const char* p = ctx.pending.data();
+    const std::size_t n = ctx.pending.size();
     std::size_t i = ctx.scanPos;
-    for (; i < pending.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(pending[i]);
+    while (i < n) {
         if (ctx.inQuote) {
-            if (c == '"') {
+            const void* q = std::memchr(p + i, '"', n - i);
+            const std::size_t j = q ? static_cast<std::size_t>(static_cast<const char*>(q) - p) : n;
+            if (j > i) {
+                if (ctx.partialQuoted.empty()) ctx.partialQuoted.assign(ctx.partial.size(), 0);
+                ctx.partial.append(p + i, j - i);
+                ctx.partialQuoted.insert(ctx.partialQuoted.end(), j - i, 1);
+            }
+            i = j;
+            if (q) {
                 ctx.inQuote = false;
-            } else {
-                ctx.partial.push_back(static_cast<char>(c));
-                ctx.partialQuoted.push_back(true);
+                ++i;
             }
             continue;
         }
-        if ((c >= 1 && c <= 31) || c == ' ') continue;
-        if (c == '"') {
-            ctx.inQuote = true;
+        std::size_t j = i;
+        while (j < n && kClasses.extract[static_cast<unsigned char>(p[j])] == 0) ++j;
+        if (j > i) {
+            ctx.partial.append(p + i, j - i);
+            if (!ctx.partialQuoted.empty()) ctx.partialQuoted.insert(ctx.partialQuoted.end(), j - i, 0);
+            i = j;
             continue;
         }
-        if (c == ';') {
-            if (ctx.partial.empty()) continue;
+        switch (kClasses.extract[static_cast<unsigned char>(p[i])]) {
+        case 1: // blanks and control characters
+            ++i;
+            break;
+        case 2:
+            ctx.inQuote = true;
+            ++i;
+            break;
+        default: // ';'
+            ++i;
+            if (ctx.partial.empty()) break;
             text.swap(ctx.partial);
             quoted.swap(ctx.partialQuoted);
             ctx.partial.clear();
             ctx.partialQuoted.clear();
-            ctx.inQuote = false;
-            ctx.consumed = ctx.scanPos = i + 1;
+            ctx.consumed = ctx.scanPos = i;
             // Drop what has been read once it is most of the buffer, so that long texts stay linear.
             if (ctx.consumed > 4096 && ctx.consumed * 2 > ctx.pending.size()) {
                 ctx.pending.erase(0, ctx.consumed);
@@ -149,17 +239,29 @@ bool nextStatement(I3Context& ctx, std::string& text, std::vector<bool>& quoted)
             }
             return true;
         }
-        ctx.partial.push_back(static_cast<char>(c));
-        ctx.partialQuoted.push_back(false);
     }
     ctx.scanPos = i;
     return false;
 }
 
-int execute(I3Context& ctx, const std::string& text, const std::vector<bool>& quoted, const std::string& scope) {
-    I3Statement st;
+// The statement record of the current nesting level, reused between statements.
+struct StatementSlot {
+    I3Context& ctx;
+    I3Statement* st;
+    explicit StatementSlot(I3Context& c) : ctx(c) {
+        if (ctx.statements.size() <= ctx.depth) ctx.statements.push_back(std::make_unique<I3Statement>());
+        st = ctx.statements[ctx.depth++].get();
+    }
+    ~StatementSlot() {
+        if (ctx.depth > 0) --ctx.depth;
+    }
+};
+
+int execute(I3Context& ctx, const std::string& text, const Quoting& q, const std::string& scope) {
+    StatementSlot slot(ctx);
+    I3Statement& st = *slot.st;
     bool parsed = false;
-    int r = parse(ctx, text, quoted, st, parsed);
+    int r = parse(ctx, text, q, st, parsed);
     if (!parsed) return r; // reported; the hook said whether that counts as done
     if (const I3Keyword* k = i3FindKeyword(st.keyword)) {
         st.code = k->code;
@@ -187,8 +289,6 @@ int execute(I3Context& ctx, const std::string& text, const std::vector<bool>& qu
     if (!handler) return i3Error(ctx, I3_ERR_UNDEFINED_COMMAND, st.keyword);
     return handler(ctx, st, scope);
 }
-
-std::vector<bool> unquoted(const std::string& text) { return std::vector<bool>(text.size(), false); }
 
 } // namespace
 
@@ -218,26 +318,26 @@ void i3PutLine(I3Context& ctx, const std::string& line) {
 
 std::optional<std::string> i3GetStatement(I3Context& ctx) {
     std::string text;
-    std::vector<bool> quoted;
+    std::vector<char> quoted;
     if (!nextStatement(ctx, text, quoted)) return std::nullopt;
     return text;
 }
 
 int i3ParseStatement(I3Context& ctx, const std::string& text, I3Statement& st) {
     bool parsed = false;
-    return parse(ctx, text, unquoted(text), st, parsed);
+    return parse(ctx, text, Quoting{}, st, parsed);
 }
 
 int i3Execute(I3Context& ctx, const std::string& text, const std::string& scope) {
-    return execute(ctx, text, unquoted(text), scope);
+    return execute(ctx, text, Quoting{}, scope);
 }
 
 int i3Interpret(I3Context& ctx, const std::string& text, const std::string& scope) {
     i3PutLine(ctx, text);
     std::string statement;
-    std::vector<bool> quoted;
+    std::vector<char> quoted;
     while (nextStatement(ctx, statement, quoted)) {
-        if (execute(ctx, statement, quoted, scope) == 0) return 0;
+        if (execute(ctx, statement, Quoting{&quoted}, scope) == 0) return 0;
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "scenefile/symbols.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,8 +81,12 @@ struct I3Context {
     std::size_t consumed = 0;
     std::size_t scanPos = 0;
     bool inQuote = false;
-    std::string partial;          // bytes of the statement gathered so far
-    std::vector<bool> partialQuoted; // which of them stood inside quotes
+    std::string partial;            // bytes of the statement gathered so far
+    std::vector<char> partialQuoted; // which of them stood inside quotes (empty while none did)
+
+    // Statements being executed, one per nesting level, reused so that reading allocates little.
+    std::vector<std::unique_ptr<I3Statement>> statements;
+    std::size_t depth = 0;
 
     // Empties the context (symbol table, pending text, parameters, file name, line count, modes).
     void clear();

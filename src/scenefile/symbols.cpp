@@ -2,6 +2,7 @@
 
 #include "geometry/model.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -34,14 +35,13 @@ I3SymbolTable::~I3SymbolTable() = default;
 I3SymbolTable::I3SymbolTable(I3SymbolTable&&) noexcept = default;
 I3SymbolTable& I3SymbolTable::operator=(I3SymbolTable&&) noexcept = default;
 
-std::size_t I3SymbolTable::hashOf(int kind, std::string_view name) const {
+std::uint32_t I3SymbolTable::hashOf(int kind, std::string_view name) {
     std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(kind);
     for (unsigned char c : name) {
         h ^= c;
         h *= 1099511628211ull;
     }
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 std::string_view I3SymbolTable::name(int entry) const {
@@ -49,17 +49,23 @@ std::string_view I3SymbolTable::name(int entry) const {
     return std::string_view(names_).substr(e.nameOffset, e.nameLength);
 }
 
+std::size_t I3SymbolTable::probe(int kind, std::string_view name, std::uint32_t hash) const {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = index_[i];
+        if (slot == 0) return i;
+        if (static_cast<std::uint32_t>(slot >> 32) != hash) continue;
+        const Entry& e = entries_[static_cast<std::uint32_t>(slot) - 1];
+        if (e.kind == kind && e.nameLength == name.size() &&
+            std::memcmp(names_.data() + e.nameOffset, name.data(), name.size()) == 0)
+            return i;
+    }
+}
+
 int I3SymbolTable::find(int kind, std::string_view name) const {
     if (index_.empty()) return -1;
-    const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = hashOf(kind, name) & mask;; i = (i + 1) & mask) {
-        std::uint32_t slot = index_[i];
-        if (slot == 0) return -1;
-        const Entry& e = entries_[slot - 1];
-        if (e.kind == kind && e.nameLength == name.size() &&
-            std::string_view(names_).substr(e.nameOffset, e.nameLength) == name)
-            return static_cast<int>(slot - 1);
-    }
+    const std::uint64_t slot = index_[probe(kind, name, hashOf(kind, name))];
+    return static_cast<int>(static_cast<std::uint32_t>(slot)) - 1;
 }
 
 void I3SymbolTable::grow() {
@@ -74,9 +80,9 @@ void I3SymbolTable::grow() {
     for (std::size_t n = 0; n < entries_.size(); ++n) {
         const Entry& e = entries_[n];
         if (e.kind % 10 != 0) continue;
-        std::size_t i = hashOf(e.kind, std::string_view(names_).substr(e.nameOffset, e.nameLength)) & mask;
+        std::size_t i = e.hash & mask;
         while (index_[i] != 0) i = (i + 1) & mask;
-        index_[i] = static_cast<std::uint32_t>(n + 1);
+        index_[i] = (static_cast<std::uint64_t>(e.hash) << 32) | static_cast<std::uint32_t>(n + 1);
         ++indexed_;
     }
 }
@@ -106,18 +112,20 @@ std::uint32_t I3SymbolTable::newPayload(int kind) {
 }
 
 int I3SymbolTable::define(int kind, std::string_view name) {
-    if (int found = find(kind, name); found >= 0) return found;
+    const std::uint32_t hash = hashOf(kind, name);
+    if (!index_.empty()) {
+        if (std::uint64_t slot = index_[probe(kind, name, hash)])
+            return static_cast<int>(static_cast<std::uint32_t>(slot) - 1);
+    }
     if (names_.size() + name.size() > UINT32_MAX || entries_.size() >= UINT32_MAX - 1)
         throw std::length_error("symbol table full");
     if ((indexed_ + 1) * 2 > index_.size()) grow();
     Entry e{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()), kind,
-            newPayload(kind)};
+            newPayload(kind), hash};
     names_.append(name);
     entries_.push_back(e);
-    const std::size_t mask = index_.size() - 1;
-    std::size_t i = hashOf(kind, name) & mask;
-    while (index_[i] != 0) i = (i + 1) & mask;
-    index_[i] = static_cast<std::uint32_t>(entries_.size());
+    index_[probe(kind, name, hash)] =
+        (static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint32_t>(entries_.size());
     ++indexed_;
     return static_cast<int>(entries_.size() - 1);
 }
@@ -131,6 +139,21 @@ std::array<double, 3>& I3SymbolTable::coord(int entry) { return coords_[entries_
 std::array<float, 4>& I3SymbolTable::values(int entry) { return values_[entries_[entry].payload]; }
 std::array<int, 4>& I3SymbolTable::vertex(int entry) { return vertices_[entries_[entry].payload]; }
 I3FaceDescription& I3SymbolTable::face(int entry) { return faces_[entries_[entry].payload]; }
+
+std::span<const int> I3SymbolTable::faceVertices(int entry) const {
+    const I3FaceDescription& d = faces_[entries_[entry].payload];
+    return std::span<const int>(faceVertices_).subspan(d.firstVertex, d.vertexCount);
+}
+
+void I3SymbolTable::setFaceVertices(int entry, std::span<const int> vertices) {
+    // A redefined face leaves its old list behind: redefinitions are rare, and the list lives only as
+    // long as the file's reading.
+    if (faceVertices_.size() + vertices.size() > UINT32_MAX) throw std::length_error("symbol table full");
+    I3FaceDescription& d = faces_[entries_[entry].payload];
+    d.firstVertex = static_cast<std::uint32_t>(faceVertices_.size());
+    d.vertexCount = static_cast<std::uint32_t>(vertices.size());
+    faceVertices_.insert(faceVertices_.end(), vertices.begin(), vertices.end());
+}
 int& I3SymbolTable::number(int entry) { return numbers_[entries_[entry].payload]; }
 D3Group* I3SymbolTable::group(int entry) const {
     const Pointers& p = pointers_[entries_[entry].payload];

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,9 +24,11 @@ enum I3Kind : int {
     I3K_SCENE = 210,
 };
 
-// A FACE or LINE definition: its vertices and attachments (entry numbers, -1 = none).
+// A FACE or LINE definition: its vertices (see I3SymbolTable::faceVertices) and attachments (entry
+// numbers, -1 = none).
 struct I3FaceDescription {
-    std::vector<int> vertices;
+    std::uint32_t firstVertex = 0; // in the table's vertex list
+    std::uint32_t vertexCount = 0;
     int normal = -1;
     int color = -1;
     int material = -1;
@@ -56,6 +59,9 @@ public:
     std::array<float, 4>& values(int entry);           // NORMAL (x y z), TCOORD (u v), COLOR (r g b a)
     std::array<int, 4>& vertex(int entry);             // VERTEX: COORD, NORMAL, TCOORD, COLOR entries
     I3FaceDescription& face(int entry);                // FACE, LINE
+    std::span<const int> faceVertices(int entry) const;
+    // Gives a FACE or LINE entry a new vertex list (and resets nothing else).
+    void setFaceVertices(int entry, std::span<const int> vertices);
     int& number(int entry);                            // MATERIAL, TEXTURE registry numbers
     void*& object(int entry);                          // scene-model objects
     // GROUP and LINK entries refer to model objects that other code may delete: these give the object
@@ -73,20 +79,26 @@ private:
         std::uint32_t nameLength;
         int kind;
         std::uint32_t payload; // index into the kind's pool
+        std::uint32_t hash;    // of (kind, name) as defined; compared before the name
     };
     std::uint32_t newPayload(int kind);
-    std::size_t hashOf(int kind, std::string_view name) const;
+    static std::uint32_t hashOf(int kind, std::string_view name);
+    // The slot of the index where (kind, name) is, or the empty slot where it would go.
+    std::size_t probe(int kind, std::string_view name, std::uint32_t hash) const;
     void grow();
 
     std::vector<Entry> entries_;
     std::string names_;
-    std::vector<std::uint32_t> index_; // entry number + 1; 0 = empty
+    // Open addressing: entry number + 1 in the low half (0 = empty), the entry's hash in the high half
+    // so that a probe passes other names without looking at their entries.
+    std::vector<std::uint64_t> index_;
     std::size_t indexed_ = 0;          // entries in index_ (deleted ones included until a rehash)
 
     std::vector<std::array<double, 3>> coords_;
     std::vector<std::array<float, 4>> values_;
     std::vector<std::array<int, 4>> vertices_;
     std::vector<I3FaceDescription> faces_;
+    std::vector<int> faceVertices_; // all faces' vertex lists, one after another
     std::vector<int> numbers_;
     struct Pointers {
         D3Group* group = nullptr;

@@ -1,0 +1,12 @@
+// Any TIFF file: libtiff's errors end the decoding with nothing and print nothing.
+#include "image/image_io.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto image = decodeTiffMemory(data, size, nullptr, 1024);
+    if (image && image->pixels.size() != std::size_t(image->width) * image->height) std::abort();
+    return 0;
+}

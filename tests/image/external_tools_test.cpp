@@ -241,6 +241,14 @@ TEST(VistraToolImage, ConvertsBetweenFormatsWithItsExitStatus) {
     EXPECT_EQ(jpeg.width, 20);
     EXPECT_EQ(jpeg.height, 12);
 
+    // Alpha survives an SGI to SGI conversion.
+    const RgbaImage translucent = image_fixtures::pattern(9, 5, true);
+    ASSERT_TRUE(WriteSgiImage(dir.file("alpha.sgi"), translucent, 4));
+    EXPECT_EQ(tool({"image", dir.file("alpha.sgi"), "-o", dir.file("alpha2.SGI")}), 0);
+    auto withAlpha = ReadSgiImage(dir.file("alpha2.SGI"));
+    ASSERT_TRUE(withAlpha);
+    EXPECT_EQ(withAlpha->pixels, translucent.pixels);
+
     EXPECT_EQ(tool({"image", dir.file("missing.sgi"), "-o", dir.file("x.sgi")}), 1);
     EXPECT_EQ(tool({"image", dir.write("junk.jpg", "junk"), "-o", dir.file("x.sgi")}), 1);
     EXPECT_FALSE(std::ifstream(dir.file("x.sgi")).good());

@@ -25,8 +25,7 @@ struct ErrorCatcher {
 } // namespace
 
 TEST(SgiRle, RunThenShortTailCodesTailAsOneLiteralPacket) {
-    std::vector<std::uint8_t> row(10, 9);
-    row.insert(row.end(), {1, 2, 3});
+    const std::vector<std::uint8_t> row = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 2, 3};
     EXPECT_EQ(compact8(row), (std::vector<std::uint8_t>{10, 9, 0x83, 1, 2, 3, 0}));
 }
 

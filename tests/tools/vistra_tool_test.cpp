@@ -70,3 +70,52 @@ TEST(VistraToolEnv, MissingEnvironmentFileStillPrintsTheDefaults) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "UNIT=m\nTEMP_PATH=../../orven/temp\n");
 }
+
+TEST(VistraToolInfo, DemoLandscapeLoadsWithItsTreeAndNoErrors) {
+    TempDir scratch;
+    ToolRun r = runTool({"info", "--env", "odbms.set", "odb/geometry/demo.geo", "--json"}, VISTRA_DATA_DIR, scratch);
+    ASSERT_EQ(r.status, 0);
+    // A few facts of the demo file, checked in the JSON text.
+    EXPECT_NE(r.out.find("\"roots\":[\"DEMO\"]"), std::string::npos) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("\"name\":\"TERRAIN\",\"type\":0,\"source\":\"unknown\",\"args\":[\"&GROUND\",\"地形\"],"
+                         "\"faces\":1600"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("\"name\":\"TR0.CROWN\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"errors\":[]"), std::string::npos);
+    EXPECT_NE(r.out.find("\"leaves.sgi\""), std::string::npos);
+}
+
+TEST(VistraToolInfo, JsonCarriesGroupsLinksMatricesErrorsAndMessages) {
+    TempDir scratch;
+    scratch.mkdir("temp");
+    std::string env = scratch.write("odbms.set", "HOME_PATH=" + scratch.path() + "\nTEMP_PATH=temp\nBIN_PATH=" +
+                                                     std::string(VISTRA_DATA_DIR) + "/orven/bin\n");
+    scratch.write("part.geo", "P=GROUP(x);");
+    std::string file = scratch.write("model.geo",
+                                     "V1=COORD(35123.456,0.1,0);V2=COORD(1,0,0);V3=COORD(0,1,0);P1=VERTEX(V1);"
+                                     "P2=VERTEX(V2);P3=VERTEX(V3);F=FACE(P1,P2,P3);L=LINE(P1,P2);\n"
+                                     "A=GROUP(\"a b;\\c\");GROUP_FACE(A,F);GROUP_LINE(A,L);M=MATERIAL(brick);"
+                                     "GROUP_MATERIAL(A,M);B=FILE(part.geo);K=LINK(A,B);\n"
+                                     "LINK_XFORM(K,LOAD,TRANSLATE,5,6,7);\nX=nosuch(1);\nC=FILE(missing.geo);\n");
+    ToolRun r = runTool({"info", "--env", env, file, "--json"}, scratch.path(), scratch);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"name\":\"A\",\"type\":0,\"source\":\"unknown\",\"args\":[\"a b;\\\\c\"],\"faces\":1,"
+                         "\"lines\":1,\"concave\":0,\"points\":5,\"material\":\"brick\",\"texture\":null,"
+                         "\"bbox\":[0,0,0,35123.456,1,0],\"children\":[{\"child\":\"B\",\"matrix\":[1,0,0,0,0,1,0,0,0,"
+                         "0,1,0,5,6,7,1]}]"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("{\"code\":20002,\"detail\":\"nosuch\",\"location\":\"<" + file + "#4>\"}"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("{\"code\":20009,\"detail\":\"missing.geo\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"name\":\"B.P\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"roots\":[\"A\",\"C\"]"), std::string::npos);
+}
+
+TEST(VistraToolInfo, UnreadableFileAndBadUsage) {
+    TempDir scratch;
+    EXPECT_EQ(runTool({"info", scratch.file("none.geo")}, scratch.path(), scratch).status, 1);
+    EXPECT_EQ(runTool({"info"}, scratch.path(), scratch).status, 2);
+    EXPECT_EQ(runTool({"info", "a.geo", "b.geo"}, scratch.path(), scratch).status, 2);
+    EXPECT_EQ(runTool({"info", "--xml", "a.geo"}, scratch.path(), scratch).status, 2);
+}

@@ -15,6 +15,9 @@ const char* const kUsage =
     "commands:\n"
     "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
     "                              (all 61 keys in table order when no KEY is named)\n"
+    "  info [--env FILE] FILE.geo [--json]\n"
+    "                              what a geometry file defines: its groups with their faces, links\n"
+    "                              and matrices, materials, textures, reader errors and messages\n"
     "  image IN -o OUT.jpg|OUT.sgi  convert a picture: IN may be SGI, JPEG (.jpg), TIFF (.tif,\n"
     "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
     "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "env") return toolEnv(args);
+    if (command == "info") return toolInfo(args);
     if (command == "image") return toolImage(args);
     return usageError("unknown command '" + command + "'");
 }

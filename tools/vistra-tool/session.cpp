@@ -1,0 +1,62 @@
+#include "session.h"
+
+#include "env/message_catalogue.h"
+#include "env/startup.h"
+#include "geometry/model.h"
+#include "scenefile/reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// The number in a catalogue message's caption: "エラー (1002)" and the other kinds' captions.
+std::optional<int> captionNumber(const std::string& caption) {
+    static const char* const kKinds[] = {"確認 (", "エラー (", "インフォメーション (", "警告 (", "Message ("};
+    for (const char* kind : kKinds) {
+        const std::string prefix = kind;
+        if (caption.compare(0, prefix.size(), prefix) != 0 || caption.back() != ')') continue;
+        const std::string digits = caption.substr(prefix.size(), caption.size() - prefix.size() - 1);
+        char* end = nullptr;
+        long n = std::strtol(digits.c_str(), &end, 10);
+        if (!digits.empty() && end && *end == '\0') return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+ToolSession::ToolSession() { previous_ = uiSetBackend(this); }
+ToolSession::~ToolSession() {
+    i3SetErrorHook(nullptr);
+    uiSetBackend(previous_);
+}
+
+bool ToolSession::start() {
+    d3InstallOutOfMemoryHandler();
+    StartMainWindow();
+    if (std::optional<int> exitCode = RunLibraryStartup(LibraryStartupSteps())) {
+        std::fprintf(stderr, "vistra-tool: the program's libraries could not start (code %d)\n", *exitCode);
+        return false;
+    }
+    i3SetErrorHook([this](int code, const std::string& text, const std::string& detail, const std::string& location) {
+        if (code > 0) {
+            errors.push_back({code, detail, location});
+            if (echo) std::fprintf(stderr, "error %d: %s\n", code, text.c_str());
+        }
+        return 1;
+    });
+    return true;
+}
+
+MbAnswer ToolSession::messageBox(const MessageBoxRequest& request) {
+    messages.push_back({captionNumber(request.caption), request.caption, request.text});
+    MbAnswer answer = defaultAnswer(request.buttons);
+    if (echo) {
+        std::fprintf(stderr, "[%s] %s", request.caption.c_str(), request.text.c_str());
+        if (request.text.empty() || request.text.back() != '\n') std::fputc('\n', stderr);
+    }
+    return answer;
+}
+
+void ToolSession::showTextFile(const std::string& path, const std::string& title) {
+    if (echo) std::fprintf(stderr, "[%s] see %s\n", title.c_str(), path.c_str());
+}

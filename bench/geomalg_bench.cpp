@@ -1,0 +1,102 @@
+// Triangulating real-world outlines: the earcut@1.4.2 fixtures (tests/fixtures/earcut), each joined into
+// one seamed outline beforehand; one iteration triangulates the whole outline once.
+
+#include "geomalg/lobang.h"
+#include "geomalg/triangulate.h"
+#include "platform/ui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<D3Point>> readRings(const std::string& name) {
+    std::ifstream in(std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/earcut/" + name + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::vector<std::vector<D3Point>> rings;
+    std::vector<double> numbers;
+    int depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '[') {
+            ++depth;
+            if (depth == 2) rings.emplace_back();
+            if (depth == 3) numbers.clear();
+        } else if (c == ']') {
+            if (depth == 3 && numbers.size() >= 2) {
+                D3Point p;
+                p.x = numbers[0];
+                p.y = numbers[1];
+                rings.back().push_back(p);
+            }
+            --depth;
+        } else if (depth == 3 && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) {
+            std::size_t used = 0;
+            numbers.push_back(std::stod(s.substr(i, 40), &used));
+            i += used - 1;
+        }
+    }
+    return rings;
+}
+
+// Holes that cannot be joined (the fixtures hold some that touch or cross the outline) are left out.
+D3FaceRecord joined(const std::string& name, int& holes) {
+    RecordingUi quiet;
+    ScopedUiBackend scoped(&quiet);
+    const auto rings = readRings(name);
+    D3FaceRecord face;
+    face.points = rings.at(0);
+    holes = 0;
+    for (std::size_t k = 1; k < rings.size(); ++k) {
+        D3FaceRecord hole;
+        hole.points = rings[k];
+        U2JoinStatus status;
+        D3FaceRecord next = u2Lobang(face, hole, status);
+        if (status == U2JoinStatus::Joined) {
+            face = std::move(next);
+            ++holes;
+        }
+    }
+    return face;
+}
+
+void triangulateFixture(benchmark::State& state, const std::string& name) {
+    int holes = 0;
+    const D3FaceRecord face = joined(name, holes);
+    std::vector<std::array<int, 3>> tris;
+    U2TriangulateStatus status = U2TriangulateStatus::Done;
+    for (auto _ : state) {
+        tris.clear();
+        status = u2Triangulate(face.points, tris);
+        benchmark::DoNotOptimize(tris.data());
+    }
+    state.counters["points"] = face.count();
+    state.counters["holes"] = holes;
+    state.counters["triangles"] = static_cast<double>(tris.size());
+    state.counters["done"] = status == U2TriangulateStatus::Done ? 1 : 0;
+}
+
+void joinFixture(benchmark::State& state, const std::string& name) {
+    int holes = 0;
+    for (auto _ : state) {
+        D3FaceRecord face = joined(name, holes);
+        benchmark::DoNotOptimize(face.points.data());
+    }
+    state.counters["holes"] = holes;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(triangulateFixture, dude, std::string("dude"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(triangulateFixture, water, std::string("water"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(triangulateFixture, water_huge, std::string("water-huge"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(joinFixture, water, std::string("water"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(joinFixture, water_huge, std::string("water-huge"))->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -5,7 +5,9 @@
 #include "env/datastore.h"
 #include "env/message_catalogue.h"
 #include "geometry/model.h"
+#include "scene/scene.h"
 #include "scenefile/reader.h"
+#include "scenefile/scene_file.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -190,6 +192,13 @@ std::vector<StartupStep> LibraryStartupSteps() {
         return StartupStep{std::move(name), std::move(run), "", std::move(detail), code};
     };
     return {
+        // The scene model starts first; the data store's scene, geometry and image loaders come with it.
+        box("s3Initialize",
+            [] {
+                i3RegisterLoaders();
+                return s3Initialize() == 1;
+            },
+            "ERROR!!! s3Initialize...\n", -1),
         box("dbSetDB(0)", [] { return dbSetDB(0) == 1; }, "ERROR!!! dbSetDB( 0 )...\n", -10),
         box("d3Initialize", [] { return d3Initialize() == 1; }, "ERROR!!! d3Initialize...\n", -2),
         box("dbInitialize", [] { return dbInitialize() == 1; }, "ERROR!!! dbInitialize...\n", -4),
@@ -265,6 +274,7 @@ void RunShutdown(const ShutdownHooks& hooks) {
     if (hooks.releaseWorkingRecords) hooks.releaseWorkingRecords();
     e3ClearEnv();
     i3RunStatement("RESET();");
+    s3Initialize();
     dbSetUserGeometryDirectory(std::nullopt);
     for (int slot = 0; slot <= 3; ++slot) {
         if (!dbSetDB(slot)) {

@@ -168,28 +168,32 @@ void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
         const std::array<float, 4>& nv = sym.values(d.normal);
         out.normal = {nv[0], nv[1], nv[2]};
         out.flags |= D3_FACE_NORMAL;
-    } else {
-        const std::size_t used = std::min<std::size_t>(n, 10);
-        double sx = 0, sy = 0, sz = 0;
-        if (used >= 3) {
-            const D3Point& p0 = out.points[0];
-            for (std::size_t k = 1; k + 1 < used; ++k) {
-                const D3Point& a = out.points[k];
-                const D3Point& b = out.points[k + 1];
-                const double ax = a.x - p0.x, ay = a.y - p0.y, az = a.z - p0.z;
-                const double bx = b.x - p0.x, by = b.y - p0.y, bz = b.z - p0.z;
-                sx += ay * bz - az * by;
-                sy += az * bx - ax * bz;
-                sz += ax * by - ay * bx;
-            }
-        }
-        const double len = std::sqrt(sx * sx + sy * sy + sz * sz);
-        if (len > 0 && std::isfinite(len)) {
-            out.normal = {static_cast<float>(sx / len), static_cast<float>(sy / len), static_cast<float>(sz / len)};
-            out.flags |= D3_FACE_NORMAL;
-        }
+    } else if (std::array<float, 3> normal; i3PointsNormal(out.points, normal)) {
+        out.normal = normal;
+        out.flags |= D3_FACE_NORMAL;
     }
     out.shape = d.isLine ? D3_SHAPE_POLYLINE : D3_SHAPE_CONVEX;
+}
+
+bool i3PointsNormal(const std::vector<D3Point>& points, std::array<float, 3>& normal) {
+    const std::size_t used = std::min<std::size_t>(points.size(), 10);
+    double sx = 0, sy = 0, sz = 0;
+    if (used >= 3) {
+        const D3Point& p0 = points[0];
+        for (std::size_t k = 1; k + 1 < used; ++k) {
+            const D3Point& a = points[k];
+            const D3Point& b = points[k + 1];
+            const double ax = a.x - p0.x, ay = a.y - p0.y, az = a.z - p0.z;
+            const double bx = b.x - p0.x, by = b.y - p0.y, bz = b.z - p0.z;
+            sx += ay * bz - az * by;
+            sy += az * bx - ax * bz;
+            sz += ax * by - ay * bx;
+        }
+    }
+    const double len = std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    normal = {static_cast<float>(sx / len), static_cast<float>(sy / len), static_cast<float>(sz / len)};
+    return true;
 }
 
 int i3_group(I3Context& ctx, I3Statement& st, const std::string& scope) {
@@ -281,6 +285,7 @@ int i3_delete(I3Context& ctx, I3Statement& st, const std::string&) {
         if (link) d3DeleteLink(link);
         return 1;
     }
+    if (i3DeleteSceneObject(ctx, name) > 0) return 1;
     return undefined(ctx, name);
 }
 

@@ -25,6 +25,8 @@ const std::vector<I3Keyword> kKeywords = {
     {"CAMERA", I3_CAMERA, true, 13},          {"LIGHT", I3_LIGHT, true, 8},
     {"LIGHTGROUP", I3_LIGHTGROUP, true, 1},   {"MODEL", I3_MODEL, true, 1},
     {"IMAGE", I3_IMAGE, true, 1},             {"SCENE", I3_SCENE, true, 8},
+    // Written by the scene writer; read back so that saved scene files load without errors.
+    {"EFFECT", I3_EFFECT, true, 1},           {"EFFECTGROUP", I3_EFFECTGROUP, true, 1},
     {"IM", I3_IM, false, 1},                  {"EMPTY", I3_EMPTY, false, 1},
     {"CONCAVE", I3_CONCAVE, false, 1},        {"COMMENT", I3_COMMENT, false, 1},
     {"WFACE", I3_COMMENT, true, 1},

@@ -3,6 +3,7 @@
 #include "env/message_catalogue.h"
 #include "platform/ui.h"
 #include "scenefile/statements.h"
+#include "scenefile/writer.h"
 
 #include <cerrno>
 #include <charconv>
@@ -360,4 +361,5 @@ void i3ResetReader() {
     g_processContext.reset();
     g_processScope.clear();
     i3ResetErrors();
+    i3ResetWriter();
 }

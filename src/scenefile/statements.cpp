@@ -30,6 +30,17 @@ I3Handler i3HandlerFor(int code) {
     case I3_LINK_XFORM: return i3_linkxform;
     case I3_FILE:
     case I3_FILE_SUMMIT: return i3_file;
+    case I3_OUTPUT:
+    case I3_OUTPUT_SCENE: return i3_output;
+    case I3_TIME: return i3_time;
+    case I3_CAMERA: return i3_camera;
+    case I3_LIGHT: return i3_light;
+    case I3_LIGHTGROUP: return i3_lightgroup;
+    case I3_EFFECT: return i3_effect;
+    case I3_EFFECTGROUP: return i3_effectgroup;
+    case I3_MODEL: return i3_model;
+    case I3_IMAGE: return i3_image;
+    case I3_SCENE: return i3_scene;
     default: return nullptr;
     }
 }

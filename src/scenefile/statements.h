@@ -3,7 +3,11 @@
 
 #include "scenefile/reader.h"
 
+#include <array>
+#include <vector>
+
 struct D3FaceRecord;
+struct D3Point;
 
 using I3Handler = int (*)(I3Context& ctx, I3Statement& st, const std::string& scope);
 
@@ -15,6 +19,10 @@ void i3ResetErrors();
 
 // "scope.name", or the name itself for an empty scope.
 std::string i3ScopedName(const std::string& scope, const std::string& name);
+
+// The normal the reader gives a face built from these points without a NORMAL of its own: the sum of
+// the fan's cross products over the first ten points, normalised. False when that has no length.
+bool i3PointsNormal(const std::vector<D3Point>& points, std::array<float, 3>& normal);
 
 // Builds the face or polyline of a FACE or LINE entry from its description.
 void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out);
@@ -37,3 +45,20 @@ int i3_delete(I3Context& ctx, I3Statement& st, const std::string& scope);
 int i3_reset(I3Context& ctx, I3Statement& st, const std::string& scope);
 int i3_linkxform(I3Context& ctx, I3Statement& st, const std::string& scope);
 int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope);
+
+// Scene statements.
+int i3_time(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_camera(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_light(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_lightgroup(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_effect(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_effectgroup(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_model(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_image(I3Context& ctx, I3Statement& st, const std::string& scope);
+int i3_scene(I3Context& ctx, I3Statement& st, const std::string& scope);
+// DELETE of a scene, image, model, camera, light or time (in that order): 1 when the name was one of
+// them, -1 when it is none.
+int i3DeleteSceneObject(I3Context& ctx, const std::string& name);
+
+// OUTPUT and OUTPUT_SCENE.
+int i3_output(I3Context& ctx, I3Statement& st, const std::string& scope);

@@ -1,6 +1,7 @@
 #include "scenefile/symbols.h"
 
 #include "geometry/model.h"
+#include "scene/scene.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -173,6 +174,14 @@ void I3SymbolTable::setLink(int entry, D3Link* link) {
     p.link = link;
     p.linkSerial = link ? link->serial : 0;
 }
-void*& I3SymbolTable::object(int entry) { return pointers_[entries_[entry].payload].object; }
+S3Object* I3SymbolTable::liveSceneObject(int entry) const {
+    const Pointers& p = pointers_[entries_[entry].payload];
+    return s3IsObjectAlive(p.object, p.objectSerial) ? p.object : nullptr;
+}
+void I3SymbolTable::setSceneObject(int entry, S3Object* object) {
+    Pointers& p = pointers_[entries_[entry].payload];
+    p.object = object;
+    p.objectSerial = object ? object->serial : 0;
+}
 
 void I3SymbolTable::clear() { *this = I3SymbolTable(); }

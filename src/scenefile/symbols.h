@@ -16,12 +16,13 @@
 
 struct D3Group;
 struct D3Link;
+struct S3Object;
 
 enum I3Kind : int {
     I3K_COORD = 10, I3K_NORMAL = 20, I3K_TCOORD = 30, I3K_COLOR = 40, I3K_VERTEX = 50, I3K_FACE = 60,
     I3K_LINE = 70, I3K_GROUP = 80, I3K_LINK = 90, I3K_MATERIAL = 100, I3K_TEXTURE = 110, I3K_TIME = 120,
-    I3K_CAMERA = 130, I3K_LIGHT = 140, I3K_LIGHTGROUP = 160, I3K_MODEL = 190, I3K_IMAGE = 200,
-    I3K_SCENE = 210,
+    I3K_CAMERA = 130, I3K_LIGHT = 140, I3K_LIGHTGROUP = 160, I3K_EFFECT = 170, I3K_EFFECTGROUP = 180,
+    I3K_MODEL = 190, I3K_IMAGE = 200, I3K_SCENE = 210,
 };
 
 // A FACE or LINE definition: its vertices (see I3SymbolTable::faceVertices) and attachments (entry
@@ -63,7 +64,10 @@ public:
     // Gives a FACE or LINE entry a new vertex list (and resets nothing else).
     void setFaceVertices(int entry, std::span<const int> vertices);
     int& number(int entry);                            // MATERIAL, TEXTURE registry numbers
-    void*& object(int entry);                          // scene-model objects
+    // Scene-model objects (TIME to SCENE entries), given only while the object is still alive and of
+    // the type asked for (null once the scene model has freed it).
+    template <typename T> T* sceneObject(int entry) const { return dynamic_cast<T*>(liveSceneObject(entry)); }
+    void setSceneObject(int entry, S3Object* object);
     // GROUP and LINK entries refer to model objects that other code may delete: these give the object
     // only while it is still the one the entry was given (null once it has been deleted).
     D3Group* group(int entry) const;
@@ -74,6 +78,7 @@ public:
     void clear();
 
 private:
+    S3Object* liveSceneObject(int entry) const;
     struct Entry {
         std::uint32_t nameOffset;
         std::uint32_t nameLength;
@@ -105,7 +110,8 @@ private:
         std::uint64_t groupSerial = 0;
         D3Link* link = nullptr;
         std::uint64_t linkSerial = 0;
-        void* object = nullptr;
+        S3Object* object = nullptr;
+        std::uint64_t objectSerial = 0;
     };
     std::vector<Pointers> pointers_; // groups, links and scene objects
 };

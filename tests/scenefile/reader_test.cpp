@@ -137,7 +137,7 @@ TEST_F(ReaderTest, MalformedStatementsGetTheirCodesAndDetails) {
         {"F=FACE(a,b)", I3_ERR_TOO_FEW_ARGS, "FACE"},
         {"FACE(a,b,c)", I3_ERR_NO_LABEL, "FACE"},
         {"CLEAR(x)", I3_ERR_NOT_IMPLEMENTED, "CLEAR"},
-        {"E=EFFECT(1)", I3_ERR_UNDEFINED_COMMAND, "EFFECT"},
+        {"E=EFFECTS(1)", I3_ERR_UNDEFINED_COMMAND, "EFFECTS"},
         {"G=GROUP($1)", I3_ERR_BAD_PARAMETER, "$1"},
     };
     for (const Case& c : cases) {
@@ -218,7 +218,9 @@ TEST_F(ReaderTest, KeywordTableIsExact) {
     EXPECT_EQ(i3FindKeyword("CAMERA")->minArgs, 13);
     EXPECT_EQ(i3FindKeyword("SCENE")->minArgs, 8);
     EXPECT_EQ(i3FindKeyword("GROUP")->minArgs, 0);
-    EXPECT_EQ(i3FindKeyword("EFFECT"), nullptr);
+    // The scene writer's EFFECT and EFFECTGROUP read back (codes 1005 and 1006).
+    EXPECT_EQ(i3FindKeyword("EFFECT")->code, I3_EFFECT);
+    EXPECT_EQ(i3FindKeyword("EFFECTGROUP")->code, I3_EFFECTGROUP);
     EXPECT_EQ(i3FindKeyword("group"), nullptr);
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// Loading scene files, and the loaders that the data store and the scene model use: dbLoadScene and
+// dbLoadGeometry read through the statement reader, scene images through the image decoders.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RgbaImage;
+struct S3Scene;
+
+// Reads a scene file into the scene model; the scenes it added, in order (none when the file cannot
+// be opened or adds none).
+std::vector<S3Scene*> i3ReadSceneFile(const std::string& path);
+
+// A scene image (front or back) by its name as a scene file gives it: looked for in the image
+// directories of the collections and the user geometry directory; null when none can be decoded.
+std::shared_ptr<RgbaImage> i3LoadSceneImage(const std::string& name);
+
+// Registers the scene and geometry loaders with the data store and the image loader with the scene
+// model. A geometry file already loaded this way, whose top group is still in the model, is not
+// read again.
+void i3RegisterLoaders();

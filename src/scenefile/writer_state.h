@@ -1,0 +1,62 @@
+#pragma once
+// The state of one file being written (internal to the writers).
+
+#include "scenefile/writer.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+// Classes of objects written at most once per file.
+enum class I3Written { Group, Light, LightGroup, Effect, EffectGroup, Camera, Image, Model, Time, Count };
+
+class I3Output {
+public:
+    I3Output(std::string target, std::string temporary, int fd);
+    ~I3Output(); // an output that was never closed is abandoned: the target stays as it was
+    I3Output(const I3Output&) = delete;
+    I3Output& operator=(const I3Output&) = delete;
+
+    I3Output& operator<<(const std::string& text);
+    I3Output& operator<<(const char* text);
+    // Writes everything buffered, then closes and renames; false when any step failed.
+    bool finish(std::string* error);
+
+    // False when the object was written to this file before; else notes it.
+    bool firstTime(I3Written kind, const void* object) {
+        return written_[static_cast<std::size_t>(kind)].insert(object).second;
+    }
+
+    int faceCounter = 0;
+    int lineCounter = 0;
+    int linkCounter = 0;
+    bool concave = false;
+
+    // The coordinates written for the current group, by the bytes of x, y, z, with their numbers.
+    struct CoordKey {
+        std::uint64_t x, y, z;
+        bool operator==(const CoordKey&) const = default;
+    };
+    struct CoordHash {
+        std::size_t operator()(const CoordKey& k) const {
+            return static_cast<std::size_t>(k.x * 0x9E3779B97F4A7C15ull ^ (k.y + 0x632BE59BD9B4E019ull) * 31 ^ k.z);
+        }
+    };
+    std::unordered_map<CoordKey, int, CoordHash> coords;
+
+private:
+    void flush();
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::string buffer_;
+    int errno_ = 0; // the first failed write
+    std::array<std::unordered_set<const void*>, static_cast<std::size_t>(I3Written::Count)> written_;
+};
+
+// A name or argument as written: quoted when it holds a delimiter or a blank.
+std::string i3QuoteIfNeeded(const std::string& text);
+
+// "%.2d": at least two digits.
+std::string i3Number2(int n);

@@ -1,5 +1,6 @@
 #include "env/datastore.h"
 
+#include "env/datastore_images.h"
 #include "env/message_catalogue.h"
 #include "platform/paths.h"
 
@@ -186,4 +187,5 @@ void dbReset() {
     for (int& m : g_searchMode) m = 0;
     g_sceneTime.reset();
     g_userDirectory.reset();
+    dbReleaseTextures();
 }

@@ -65,5 +65,5 @@ int dbLoadScene(const char* name, std::vector<void*>* scenes);
 // 1 with the loaded geometry's top group, or 0.
 int dbLoadGeometry(const char* name, D3Group** holder);
 
-// Forgets everything (tests and shutdown): slot 0, no user directory, no scene time.
+// Forgets everything (tests and shutdown): slot 0, no user directory, no scene time, no pictures.
 void dbReset();

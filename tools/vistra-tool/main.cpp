@@ -15,9 +15,15 @@ const char* const kUsage =
     "commands:\n"
     "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
     "                              (all 61 keys in table order when no KEY is named)\n"
-    "  info [--env FILE] FILE.geo [--json]\n"
+    "  info [--env FILE] FILE.geo|FILE.scn [--json]\n"
     "                              what a geometry file defines: its groups with their faces, links\n"
-    "                              and matrices, materials, textures, reader errors and messages\n"
+    "                              and matrices, materials, textures, reader errors and messages;\n"
+    "                              for a scene file also its scenes with cameras, lights and models\n"
+    "  export [--env FILE] FILE -o OUT.geo|OUT.scn\n"
+    "                              read FILE as the program opens a document and write it as the\n"
+    "                              program saves one: OUT.geo gets the root groups (included files\n"
+    "                              stay FILE references), OUT.scn the scenes; .wrl and .dxf are not\n"
+    "                              available in this version\n"
     "  image IN -o OUT.jpg|OUT.sgi  convert a picture: IN may be SGI, JPEG (.jpg), TIFF (.tif,\n"
     "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
     "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
@@ -66,5 +72,6 @@ int main(int argc, char** argv) {
     if (command == "env") return toolEnv(args);
     if (command == "info") return toolInfo(args);
     if (command == "image") return toolImage(args);
+    if (command == "export") return toolExport(args);
     return usageError("unknown command '" + command + "'");
 }

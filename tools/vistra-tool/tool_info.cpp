@@ -1,6 +1,7 @@
 #include "json.h"
 #include "session.h"
 #include "tool.h"
+#include "tool_document.h"
 
 #include "env/datastore.h"
 #include "geometry/model.h"
@@ -87,7 +88,8 @@ void writeJson(const ToolSession& session) {
     w.key("textures").beginArray();
     for (int i = 0; i < d3GetTextureCount(); ++i) w.value(d3GetTextureName(i));
     w.endArray();
-    w.key("scenes").beginArray().endArray();
+    w.key("scenes");
+    writeScenesJson(w);
     w.key("errors").beginArray();
     for (const auto& e : session.errors)
         w.beginObject().key("code").value(e.code).key("detail").value(e.detail).key("location").value(e.location).endObject();
@@ -139,11 +141,7 @@ int toolInfo(const ToolArgs& rawArgs) {
         }
     }
     if (file.empty()) return usageError("info needs a file");
-    const std::string ext = platform::extensionOf(file);
-    if (platform::equalsIgnoreCase(ext, ".scn")) {
-        std::fprintf(stderr, "vistra-tool: scene files cannot be read by this version yet: %s\n", file.c_str());
-        return 1;
-    }
+    const bool scene = platform::equalsIgnoreCase(platform::extensionOf(file), ".scn");
     if (!platform::isReadableFile(file)) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", file.c_str());
         return 1;
@@ -151,6 +149,16 @@ int toolInfo(const ToolArgs& rawArgs) {
 
     ToolSession session;
     if (!session.start()) return 1;
+    if (scene) {
+        toolReadSceneDocument(file);
+        if (json) {
+            writeJson(session);
+        } else {
+            writeText(session);
+            writeScenesText();
+        }
+        return 0;
+    }
     // Files that the document includes are looked for beside it, as when the window opens it.
     const std::string dir = platform::directoryPart(platform::toSlashes(file));
     dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".") : std::optional<std::string>(dir));

@@ -17,17 +17,21 @@ std::string newName(const char* prefix, int& counter, const NameTaken& taken) {
     for (;;) {
         const std::string name = prefix + std::to_string(counter++);
         bool used = false;
-        for (const auto& s : state().scenes) used = used || taken(*s, name);
+        for (const auto& s : state().scenes)
+            used = used || taken(*s, name);
         if (!used) return name;
     }
 }
 
-template <typename T> bool named(const T* object, const std::string& name) { return object && object->name == name; }
+template <typename T> bool named(const T* object, const std::string& name) {
+    return object && object->name == name;
+}
 
 } // namespace
 
 std::string s3NewSceneName() {
-    return newName("SCN", state().counters.scene, [](const S3Scene& s, const std::string& n) { return s.name == n; });
+    return newName("SCN", state().counters.scene,
+                   [](const S3Scene& s, const std::string& n) { return s.name == n; });
 }
 
 std::string s3NewImageName() {
@@ -37,7 +41,8 @@ std::string s3NewImageName() {
 }
 
 std::string s3NewModelName() {
-    return newName("MDL", state().counters.model, [](const S3Scene& s, const std::string& n) { return named(s.model, n); });
+    return newName("MDL", state().counters.model,
+                   [](const S3Scene& s, const std::string& n) { return named(s.model, n); });
 }
 
 std::string s3NewCameraName() {
@@ -60,5 +65,6 @@ std::string s3NewLightName() {
 }
 
 std::string s3NewTimeName() {
-    return newName("T", state().counters.time, [](const S3Scene& s, const std::string& n) { return named(s.time, n); });
+    return newName("T", state().counters.time,
+                   [](const S3Scene& s, const std::string& n) { return named(s.time, n); });
 }

@@ -93,7 +93,8 @@ void freeLightGroup(S3LightGroup* group) {
         bool held = false;
         for (const auto& s : state().scenes)
             if (const S3LightGroup* g = s->lightGroup)
-                for (const S3Light* l : g->lights) held = held || l->name == light->name;
+                for (const S3Light* l : g->lights)
+                    held = held || l->name == light->name;
         for (const S3LightGroup* g : groups)
             held = held || std::find(g->lights.begin(), g->lights.end(), light) != g->lights.end();
         if (!held) freeLight(light);
@@ -116,14 +117,24 @@ void freeEffectGroup(S3EffectGroup* group) {
 
 } // namespace
 
-void s3SetSceneFrontImage(S3Scene* scene, S3Image* image) { setReference(scene, &S3Scene::frontImage, image); }
-void s3SetSceneBackImage(S3Scene* scene, S3Image* image) { setReference(scene, &S3Scene::backImage, image); }
-void s3SetSceneModel(S3Scene* scene, S3Model* model) { setReference(scene, &S3Scene::model, model); }
-void s3SetSceneCamera(S3Scene* scene, S3Camera* camera) { setReference(scene, &S3Scene::camera, camera); }
+void s3SetSceneFrontImage(S3Scene* scene, S3Image* image) {
+    setReference(scene, &S3Scene::frontImage, image);
+}
+void s3SetSceneBackImage(S3Scene* scene, S3Image* image) {
+    setReference(scene, &S3Scene::backImage, image);
+}
+void s3SetSceneModel(S3Scene* scene, S3Model* model) {
+    setReference(scene, &S3Scene::model, model);
+}
+void s3SetSceneCamera(S3Scene* scene, S3Camera* camera) {
+    setReference(scene, &S3Scene::camera, camera);
+}
 void s3SetSceneEffectGroup(S3Scene* scene, S3EffectGroup* group) {
     setReference(scene, &S3Scene::effectGroup, group);
 }
-void s3SetSceneTime(S3Scene* scene, S3Time* time) { setReference(scene, &S3Scene::time, time); }
+void s3SetSceneTime(S3Scene* scene, S3Time* time) {
+    setReference(scene, &S3Scene::time, time);
+}
 
 void s3SetSceneLightGroup(S3Scene* scene, S3LightGroup* group) {
     if (!isLive(scene) || (group && !isLive(group))) return;
@@ -144,13 +155,12 @@ void s3SetSceneLightGroup(S3Scene* scene, S3LightGroup* group) {
 int s3DeleteScene(S3Scene* scene) {
     const int index = s3GetSceneIndex(scene);
     if (index < 0) return 0;
-    if (S3Image* front = scene->frontImage;
-        front && !otherSceneUses(scene, &S3Scene::frontImage, front->name) &&
-        !otherSceneUses(scene, &S3Scene::backImage, front->name))
+    if (S3Image* front = scene->frontImage; front &&
+                                            !otherSceneUses(scene, &S3Scene::frontImage, front->name) &&
+                                            !otherSceneUses(scene, &S3Scene::backImage, front->name))
         freeImage(front);
-    if (S3Image* back = scene->backImage;
-        back && !otherSceneUses(scene, &S3Scene::frontImage, back->name) &&
-        !otherSceneUses(scene, &S3Scene::backImage, back->name))
+    if (S3Image* back = scene->backImage; back && !otherSceneUses(scene, &S3Scene::frontImage, back->name) &&
+                                          !otherSceneUses(scene, &S3Scene::backImage, back->name))
         freeImage(back);
     if (S3Model* m = scene->model; m && !otherSceneUses(scene, &S3Scene::model, m->name)) freeModel(m);
     if (S3Camera* c = scene->camera; c && !otherSceneUses(scene, &S3Scene::camera, c->name)) freeCamera(c);
@@ -170,7 +180,8 @@ int s3DeleteScene(S3Scene* scene) {
 }
 
 void s3DeleteAllScenes() {
-    while (S3Scene* last = s3GetScene(s3GetSceneCount() - 1)) s3DeleteScene(last);
+    while (S3Scene* last = s3GetScene(s3GetSceneCount() - 1))
+        s3DeleteScene(last);
 }
 
 int s3DeleteImage(S3Image* image) {

@@ -24,7 +24,8 @@ bool isLive(const S3Object* object) {
 void release(S3Object* object) {
     SceneState& s = state();
     s.live.erase(object);
-    auto it = std::find_if(s.objects.begin(), s.objects.end(), [&](const auto& o) { return o.get() == object; });
+    auto it =
+        std::find_if(s.objects.begin(), s.objects.end(), [&](const auto& o) { return o.get() == object; });
     if (it != s.objects.end()) s.objects.erase(it);
 }
 
@@ -46,7 +47,9 @@ int s3Initialize() {
     return 1;
 }
 
-void s3SetImageLoader(S3ImageLoader loader) { state().imageLoader = std::move(loader); }
+void s3SetImageLoader(S3ImageLoader loader) {
+    state().imageLoader = std::move(loader);
+}
 
 bool s3IsObjectAlive(const S3Object* object, std::uint64_t serial) {
     if (!object) return false;
@@ -70,7 +73,9 @@ S3Scene* s3CreateScene(const std::string& name, int kind) {
     return raw;
 }
 
-S3Camera* s3CreateCamera(const std::string& name) { return adopt(std::make_unique<S3Camera>(), name); }
+S3Camera* s3CreateCamera(const std::string& name) {
+    return adopt(std::make_unique<S3Camera>(), name);
+}
 
 S3Light* s3CreateLight(const std::string& name, int kind) {
     S3Light* light = adopt(std::make_unique<S3Light>(), name);
@@ -78,9 +83,13 @@ S3Light* s3CreateLight(const std::string& name, int kind) {
     return light;
 }
 
-S3LightGroup* s3CreateLightGroup(const std::string& name) { return adopt(std::make_unique<S3LightGroup>(), name); }
+S3LightGroup* s3CreateLightGroup(const std::string& name) {
+    return adopt(std::make_unique<S3LightGroup>(), name);
+}
 
-S3Time* s3CreateTime(const std::string& name) { return adopt(std::make_unique<S3Time>(), name); }
+S3Time* s3CreateTime(const std::string& name) {
+    return adopt(std::make_unique<S3Time>(), name);
+}
 
 S3Effect* s3CreateEffect(const std::string& name, int value) {
     S3Effect* effect = adopt(std::make_unique<S3Effect>(), name);
@@ -193,12 +202,15 @@ std::vector<D3Group*> s3GetModelGroups(const S3Model* model) {
 // ---------------------------------------------------------------------------------------------------
 // Queries
 
-int s3GetSceneCount() { return static_cast<int>(state().scenes.size()); }
+int s3GetSceneCount() {
+    return static_cast<int>(state().scenes.size());
+}
 
 S3Scene* s3GetScene(int index) {
     const auto& scenes = state().scenes;
-    return index >= 0 && index < static_cast<int>(scenes.size()) ? scenes[static_cast<std::size_t>(index)].get()
-                                                                  : nullptr;
+    return index >= 0 && index < static_cast<int>(scenes.size())
+               ? scenes[static_cast<std::size_t>(index)].get()
+               : nullptr;
 }
 
 int s3GetSceneIndex(const S3Scene* scene) {
@@ -208,13 +220,27 @@ int s3GetSceneIndex(const S3Scene* scene) {
     return -1;
 }
 
-S3Image* s3GetSceneFrontImage(const S3Scene* scene) { return scene ? scene->frontImage : nullptr; }
-S3Image* s3GetSceneBackImage(const S3Scene* scene) { return scene ? scene->backImage : nullptr; }
-S3Model* s3GetSceneModel(const S3Scene* scene) { return scene ? scene->model : nullptr; }
-S3Camera* s3GetSceneCamera(const S3Scene* scene) { return scene ? scene->camera : nullptr; }
-S3LightGroup* s3GetSceneLightGroup(const S3Scene* scene) { return scene ? scene->lightGroup : nullptr; }
-S3EffectGroup* s3GetSceneEffectGroup(const S3Scene* scene) { return scene ? scene->effectGroup : nullptr; }
-S3Time* s3GetSceneTime(const S3Scene* scene) { return scene ? scene->time : nullptr; }
+S3Image* s3GetSceneFrontImage(const S3Scene* scene) {
+    return scene ? scene->frontImage : nullptr;
+}
+S3Image* s3GetSceneBackImage(const S3Scene* scene) {
+    return scene ? scene->backImage : nullptr;
+}
+S3Model* s3GetSceneModel(const S3Scene* scene) {
+    return scene ? scene->model : nullptr;
+}
+S3Camera* s3GetSceneCamera(const S3Scene* scene) {
+    return scene ? scene->camera : nullptr;
+}
+S3LightGroup* s3GetSceneLightGroup(const S3Scene* scene) {
+    return scene ? scene->lightGroup : nullptr;
+}
+S3EffectGroup* s3GetSceneEffectGroup(const S3Scene* scene) {
+    return scene ? scene->effectGroup : nullptr;
+}
+S3Time* s3GetSceneTime(const S3Scene* scene) {
+    return scene ? scene->time : nullptr;
+}
 
 int s3GetLightGroupCount(const S3LightGroup* group) {
     return group ? static_cast<int>(group->lights.size()) : 0;

@@ -55,7 +55,7 @@ struct S3Camera : S3Object {
 
 struct S3Light : S3Object {
     int kind = S3_LIGHT_PROGRAM;
-    float r = 0, g = 0, b = 0;       // each in [0, 1]
+    float r = 0, g = 0, b = 0;        // each in [0, 1]
     float x = 0, y = 0, z = 0, w = 0; // w = 0: a direction
 };
 
@@ -168,7 +168,7 @@ void s3SetSceneTime(S3Scene* scene, S3Time* time);
 // Queries
 
 int s3GetSceneCount();
-S3Scene* s3GetScene(int index); // null out of range
+S3Scene* s3GetScene(int index);            // null out of range
 int s3GetSceneIndex(const S3Scene* scene); // -1 when not in the table
 S3Image* s3GetSceneFrontImage(const S3Scene* scene);
 S3Image* s3GetSceneBackImage(const S3Scene* scene);

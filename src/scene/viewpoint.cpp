@@ -11,7 +11,9 @@ using namespace s3detail;
 namespace {
 // Automatic camera names begin with C; any other name in the slot or the camera was given by hand
 // and is worth a word before it is replaced.
-bool automaticName(const std::string& name) { return !name.empty() && (name[0] == 'C' || name[0] == 'c'); }
+bool automaticName(const std::string& name) {
+    return !name.empty() && (name[0] == 'C' || name[0] == 'c');
+}
 } // namespace
 
 int s3SaveViewpoint(const S3Camera* camera) {
@@ -49,6 +51,10 @@ int s3RestoreViewpoint(S3Camera* camera) {
     return 1;
 }
 
-void s3DiscardViewpoint() { state().backup = {}; }
+void s3DiscardViewpoint() {
+    state().backup = {};
+}
 
-bool s3HasViewpointBackup() { return state().backup.full; }
+bool s3HasViewpointBackup() {
+    return state().backup.full;
+}

@@ -14,7 +14,9 @@ std::string general(double value, int precision) {
     return std::string(buf, r.ptr);
 }
 
-double readBack(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double readBack(const std::string& text) {
+    return std::strtod(text.c_str(), nullptr);
+}
 
 // What the reader's NORMAL statement makes of three texts.
 std::array<float, 3> normalOf(const std::array<std::string, 3>& t) {

@@ -72,7 +72,9 @@ bool I3Output::finish(std::string* error) {
     return true;
 }
 
-void I3OutputDeleter::operator()(I3Output* out) const { delete out; }
+void I3OutputDeleter::operator()(I3Output* out) const {
+    delete out;
+}
 
 std::string i3Number2(int n) {
     char buf[16];

@@ -68,7 +68,8 @@ int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, 
     int result = 1;
     for (const D3Group* g : groups) {
         // With the switch off a file group keeps its full name.
-        i3SetOutputScope(!i3GetOutputStripping() && g && g->type == D3_GROUP_FILE ? g->name : i3ProcessScope());
+        i3SetOutputScope(!i3GetOutputStripping() && g && g->type == D3_GROUP_FILE ? g->name
+                                                                                  : i3ProcessScope());
         if (!i3WriteGroup(*out, g)) result = 0;
     }
     i3ResetWriter();
@@ -79,16 +80,19 @@ int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, 
 int i3WriteScenes(const std::string& path, const std::vector<S3Scene*>& scenes) {
     I3OutputPtr out = i3OpenOutput(path);
     if (!out) return 0;
-    for (const S3Scene* s : scenes) i3WriteScene(*out, s);
+    for (const S3Scene* s : scenes)
+        i3WriteScene(*out, s);
     return i3CloseOutput(std::move(out)) ? 1 : 0;
 }
 
-int i3SaveFile(const std::string& rawPath, const std::vector<D3Group*>& roots, int mode, const D3Group* document) {
+int i3SaveFile(const std::string& rawPath, const std::vector<D3Group*>& roots, int mode,
+               const D3Group* document) {
     const std::string path = platform::toSlashes(rawPath);
     const std::string ext = platform::extensionOf(path);
     if (platform::equalsIgnoreCase(ext, ".dxf") || platform::equalsIgnoreCase(ext, ".wrl")) {
         const bool dxf = platform::equalsIgnoreCase(ext, ".dxf");
-        uiMessageBox(std::string(dxf ? "DXF" : "VRML") + " 形式の出力はこの版ではまだ使えません。", "i3SaveFile");
+        uiMessageBox(std::string(dxf ? "DXF" : "VRML") + " 形式の出力はこの版ではまだ使えません。",
+                     "i3SaveFile");
         return 0;
     }
     // Writing over a file that another part of the model was read from would change that part's

@@ -59,7 +59,8 @@ std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {
         ++ctx.lineNo;
         if (i3Interpret(ctx, line, i3ProcessScope()) == 0) break;
     }
-    for (int i = before; i < s3GetSceneCount(); ++i) added.push_back(s3GetScene(i));
+    for (int i = before; i < s3GetSceneCount(); ++i)
+        added.push_back(s3GetScene(i));
     return added;
 }
 
@@ -96,7 +97,8 @@ std::shared_ptr<RgbaImage> i3LoadSceneImage(const std::string& rawName) {
         }
         for (int other = 0; other <= 2; ++other)
             if (other != slot)
-                if (auto dir = imageDirectory(other)) candidates.push_back(platform::joinPath(*dir, relative));
+                if (auto dir = imageDirectory(other))
+                    candidates.push_back(platform::joinPath(*dir, relative));
         if (auto master = imageDirectory(3)) candidates.push_back(platform::joinPath(*master, relative));
     }
     for (const std::string& c : candidates) {
@@ -112,7 +114,8 @@ void i3RegisterLoaders() {
     g_loadedGeometry.clear();
     dbSetLoaders({[](const std::string& path) {
                       std::vector<void*> scenes;
-                      for (S3Scene* s : i3ReadSceneFile(path)) scenes.push_back(s);
+                      for (S3Scene* s : i3ReadSceneFile(path))
+                          scenes.push_back(s);
                       return scenes;
                   },
                   loadGeometry});

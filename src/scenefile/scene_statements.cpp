@@ -7,8 +7,12 @@
 
 namespace {
 
-int duplicate(I3Context& ctx, const std::string& label) { return i3Error(ctx, I3_ERR_DUPLICATE_NAME, label); }
-int refused(I3Context& ctx, const std::string& label) { return i3Error(ctx, I3_ERR_CREATE_FAILED, label); }
+int duplicate(I3Context& ctx, const std::string& label) {
+    return i3Error(ctx, I3_ERR_DUPLICATE_NAME, label);
+}
+int refused(I3Context& ctx, const std::string& label) {
+    return i3Error(ctx, I3_ERR_CREATE_FAILED, label);
+}
 
 // The live object a name stands for in the reader; a name whose object the scene model has freed
 // is no longer defined.
@@ -51,7 +55,8 @@ int i3_camera(I3Context& ctx, I3Statement& st, const std::string&) {
     S3Camera* camera = s3CreateCamera(st.label);
     if (!camera) return refused(ctx, st.label);
     S3CameraValues v{};
-    for (int i = 0; i < S3_CAMERA_VALUES; ++i) v[static_cast<std::size_t>(i)] = st.args[static_cast<std::size_t>(i)].dval;
+    for (int i = 0; i < S3_CAMERA_VALUES; ++i)
+        v[static_cast<std::size_t>(i)] = st.args[static_cast<std::size_t>(i)].dval;
     s3SetCamera(camera, v);
     nameObject(ctx, I3K_CAMERA, st.label, camera);
     return 1;
@@ -152,12 +157,24 @@ int i3DeleteSceneObject(I3Context& ctx, const std::string& name) {
         ctx.symbols.markDeleted(e);
         if (!object) return 1; // already freed with a scene
         switch (kind) {
-        case I3K_SCENE: s3DeleteScene(static_cast<S3Scene*>(object)); break;
-        case I3K_IMAGE: s3DeleteImage(static_cast<S3Image*>(object)); break;
-        case I3K_MODEL: s3DeleteModel(static_cast<S3Model*>(object)); break;
-        case I3K_CAMERA: s3DeleteCamera(static_cast<S3Camera*>(object)); break;
-        case I3K_LIGHT: s3DeleteLight(static_cast<S3Light*>(object)); break;
-        default: s3DeleteTime(static_cast<S3Time*>(object)); break;
+        case I3K_SCENE:
+            s3DeleteScene(static_cast<S3Scene*>(object));
+            break;
+        case I3K_IMAGE:
+            s3DeleteImage(static_cast<S3Image*>(object));
+            break;
+        case I3K_MODEL:
+            s3DeleteModel(static_cast<S3Model*>(object));
+            break;
+        case I3K_CAMERA:
+            s3DeleteCamera(static_cast<S3Camera*>(object));
+            break;
+        case I3K_LIGHT:
+            s3DeleteLight(static_cast<S3Light*>(object));
+            break;
+        default:
+            s3DeleteTime(static_cast<S3Time*>(object));
+            break;
         }
         return 1;
     }

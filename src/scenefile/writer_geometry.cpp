@@ -15,7 +15,9 @@
 
 namespace {
 
-std::string num2(int n) { return i3Number2(n); }
+std::string num2(int n) {
+    return i3Number2(n);
+}
 
 // Faces of this many points or more have their equal points written once, so that the cut edges of
 // a polygon with holes come back as shared vertices.
@@ -29,8 +31,8 @@ int coordNumber(I3Output& out, const D3Point& p) {
     std::memcpy(&key.z, &p.z, 8);
     auto [it, added] = out.coords.emplace(key, static_cast<int>(out.coords.size()));
     if (added)
-        out << "\tV" << num2(it->second) << " = COORD(" << i3FormatDouble(p.x) << "," << i3FormatDouble(p.y) << ","
-            << i3FormatDouble(p.z) << ");\n";
+        out << "\tV" << num2(it->second) << " = COORD(" << i3FormatDouble(p.x) << "," << i3FormatDouble(p.y)
+            << "," << i3FormatDouble(p.z) << ");\n";
     return it->second;
 }
 
@@ -46,7 +48,8 @@ std::vector<int> repeats(const D3Face& face) {
     }
     std::unordered_map<std::string_view, int> first;
     for (int i = 0; i < n; ++i) {
-        const std::string_view bytes(reinterpret_cast<const char*>(&copy[static_cast<std::size_t>(i)]), sizeof(D3Point));
+        const std::string_view bytes(reinterpret_cast<const char*>(&copy[static_cast<std::size_t>(i)]),
+                                     sizeof(D3Point));
         auto [it, added] = first.emplace(bytes, i);
         if (!added) repeatOf[static_cast<std::size_t>(i)] = it->second;
     }
@@ -76,7 +79,8 @@ int writeFace(I3Output& out, const D3Face& face, bool line) {
         if (p.flags & D3_POINT_NORMAL) writeNormal(out, i, p.nx, p.ny, p.nz);
         if (p.flags & D3_POINT_COLOR) writeColor(out, i, p.r, p.g, p.b, p.a);
         if (p.flags & D3_POINT_TEXTURE)
-            out << "\tT" << num2(i) << " = TCOORD(" << i3FormatFloat(p.u) << ", " << i3FormatFloat(p.v) << ");\n";
+            out << "\tT" << num2(i) << " = TCOORD(" << i3FormatFloat(p.u) << ", " << i3FormatFloat(p.v)
+                << ");\n";
     }
     for (int i = 0; i < n; ++i) {
         if (repeatOf[static_cast<std::size_t>(i)] >= 0) continue;
@@ -194,7 +198,8 @@ int writeGroupTree(I3Output& out, const D3Group* g) {
     // its faces in the order they have here.
     std::vector<const D3Face*> faces;
     faces.reserve(static_cast<std::size_t>(g->faces.size()));
-    for (const D3Face& f : g->faces) faces.push_back(&f);
+    for (const D3Face& f : g->faces)
+        faces.push_back(&f);
     for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
         const D3Face& f = **it;
         const bool line = f.shape == D3_SHAPE_POLYLINE;
@@ -221,17 +226,17 @@ int writeGroupTree(I3Output& out, const D3Group* g) {
     for (const auto& link : g->children) {
         if (!writeGroupTree(out, link->child)) return 0;
         const std::string k = num2(out.linkCounter);
-        out << "\tK" << k << " = LINK(" << name << ", " << i3QuoteIfNeeded(i3WrittenGroupName(link->child->name))
-            << ");\n";
+        out << "\tK" << k << " = LINK(" << name << ", "
+            << i3QuoteIfNeeded(i3WrittenGroupName(link->child->name)) << ");\n";
         const D3Matrix& m = link->matrix;
         if (m != d3MatrixIdentity()) {
             auto v = [&](int i) { return i3FormatDouble(m[static_cast<std::size_t>(i)]); };
-            out << "\tLINK_XFORM(K" << k << ", LOAD, MATRIX, " << v(0) << ", " << v(1) << ", " << v(2) << ", " << v(3)
-                << ",\n";
-            out << "\t\t " << v(4) << ", " << v(5) << ", " << v(6) << ", " << v(7) << ", " << v(8) << ", " << v(9)
-                << ",\n";
-            out << "\t\t " << v(10) << ", " << v(11) << ", " << v(12) << ", " << v(13) << ", " << v(14) << ", "
-                << v(15) << ");\n";
+            out << "\tLINK_XFORM(K" << k << ", LOAD, MATRIX, " << v(0) << ", " << v(1) << ", " << v(2) << ", "
+                << v(3) << ",\n";
+            out << "\t\t " << v(4) << ", " << v(5) << ", " << v(6) << ", " << v(7) << ", " << v(8) << ", "
+                << v(9) << ",\n";
+            out << "\t\t " << v(10) << ", " << v(11) << ", " << v(12) << ", " << v(13) << ", " << v(14)
+                << ", " << v(15) << ");\n";
         }
         ++out.linkCounter;
     }

@@ -22,11 +22,13 @@ bool startsWithIgnoreCase(const std::string& text, const std::string& prefix) {
 bool stripDirectory(std::string& name, std::optional<std::string> dir) {
     if (!dir) return false;
     std::string d = platform::toSlashes(*dir);
-    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    while (d.size() > 1 && d.back() == '/')
+        d.pop_back();
     if (d.empty()) return false;
     const std::string slashed = platform::toSlashes(name);
     // The prefix must end at a separator: "/a/geo" is not the directory of "/a/geometry/x.geo".
-    if (!startsWithIgnoreCase(slashed, d) || (slashed.size() > d.size() && slashed[d.size()] != '/')) return false;
+    if (!startsWithIgnoreCase(slashed, d) || (slashed.size() > d.size() && slashed[d.size()] != '/'))
+        return false;
     name.erase(0, d.size());
     if (!name.empty() && (name[0] == '/' || name[0] == '\\')) name.erase(0, 1);
     return true;
@@ -45,10 +47,18 @@ std::string relativeName(const std::string& stored, EnvKey master) {
 
 } // namespace
 
-void i3SetOutputStripping(bool on) { g_stripping = on; }
-bool i3GetOutputStripping() { return g_stripping; }
-void i3SetOutputScope(const std::string& scope) { g_scope = scope; }
-const std::string& i3GetOutputScope() { return g_scope ? *g_scope : i3ProcessScope(); }
+void i3SetOutputStripping(bool on) {
+    g_stripping = on;
+}
+bool i3GetOutputStripping() {
+    return g_stripping;
+}
+void i3SetOutputScope(const std::string& scope) {
+    g_scope = scope;
+}
+const std::string& i3GetOutputScope() {
+    return g_scope ? *g_scope : i3ProcessScope();
+}
 
 std::string i3WrittenGroupName(const std::string& name) {
     const std::string& scope = i3GetOutputScope();
@@ -64,7 +74,9 @@ std::string i3RelativeGeometryName(const std::string& name) {
     return relativeName(name, EnvKey::FILE_PATH_MASTER_GEOMETRY);
 }
 
-std::string i3RelativeImageName(const std::string& name) { return relativeName(name, EnvKey::FILE_PATH_MASTER_IMAGE); }
+std::string i3RelativeImageName(const std::string& name) {
+    return relativeName(name, EnvKey::FILE_PATH_MASTER_IMAGE);
+}
 
 void i3ResetWriter() {
     g_stripping = true;

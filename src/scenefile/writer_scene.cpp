@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string name(const S3Object* object) { return object ? i3QuoteIfNeeded(object->name) : std::string(); }
+std::string name(const S3Object* object) {
+    return object ? i3QuoteIfNeeded(object->name) : std::string();
+}
 
 void writeTime(I3Output& out, const S3Time* time) {
     if (!time || !out.firstTime(I3Written::Time, time)) return;
@@ -39,8 +41,8 @@ void writeLightGroup(I3Output& out, const S3LightGroup* group) {
     if (!group || !out.firstTime(I3Written::LightGroup, group)) return;
     for (const S3Light* l : group->lights) {
         if (!out.firstTime(I3Written::Light, l)) continue;
-        out << "\t" << name(l) << " = LIGHT(" << std::to_string(l->kind) << ", " << i3FormatFloat(l->x) << ", "
-            << i3FormatFloat(l->y) << ", " << i3FormatFloat(l->z) << ", " << i3FormatFloat(l->w);
+        out << "\t" << name(l) << " = LIGHT(" << std::to_string(l->kind) << ", " << i3FormatFloat(l->x)
+            << ", " << i3FormatFloat(l->y) << ", " << i3FormatFloat(l->z) << ", " << i3FormatFloat(l->w);
         out << "\n\t\t," << i3FormatFloat(l->r) << ", " << i3FormatFloat(l->g) << ", " << i3FormatFloat(l->b)
             << ");\n";
     }
@@ -86,10 +88,11 @@ int i3WriteScene(I3Output& out, const S3Scene* scene) {
     writeImage(out, scene->frontImage, true);
     writeImage(out, scene->backImage, false);
     out << "\t" << name(scene) << " = SCENE(" << std::to_string(scene->kind);
-    for (const S3Object* o : {static_cast<const S3Object*>(scene->frontImage), static_cast<const S3Object*>(scene->backImage),
-                              static_cast<const S3Object*>(scene->model), static_cast<const S3Object*>(scene->lightGroup),
-                              static_cast<const S3Object*>(scene->effectGroup), static_cast<const S3Object*>(scene->camera),
-                              static_cast<const S3Object*>(scene->time)})
+    for (const S3Object* o :
+         {static_cast<const S3Object*>(scene->frontImage), static_cast<const S3Object*>(scene->backImage),
+          static_cast<const S3Object*>(scene->model), static_cast<const S3Object*>(scene->lightGroup),
+          static_cast<const S3Object*>(scene->effectGroup), static_cast<const S3Object*>(scene->camera),
+          static_cast<const S3Object*>(scene->time)})
         out << ", " << name(o);
     out << ");\n";
     return 1;

@@ -40,7 +40,8 @@ public:
     };
     struct CoordHash {
         std::size_t operator()(const CoordKey& k) const {
-            return static_cast<std::size_t>(k.x * 0x9E3779B97F4A7C15ull ^ (k.y + 0x632BE59BD9B4E019ull) * 31 ^ k.z);
+            return static_cast<std::size_t>(k.x * 0x9E3779B97F4A7C15ull ^ (k.y + 0x632BE59BD9B4E019ull) * 31 ^
+                                            k.z);
         }
     };
     std::unordered_map<CoordKey, int, CoordHash> coords;

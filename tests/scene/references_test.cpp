@@ -155,7 +155,8 @@ TEST_F(SceneTest, FreedObjectsCannotBeSetIntoScenes) {
 }
 
 TEST_F(SceneTest, DeleteAllScenesEmptiesTheTable) {
-    for (int i = 0; i < 3; ++i) s3CreateDefaultScene();
+    for (int i = 0; i < 3; ++i)
+        s3CreateDefaultScene();
     s3DeleteAllScenes();
     EXPECT_EQ(s3GetSceneCount(), 0);
 }

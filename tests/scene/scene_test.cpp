@@ -1,7 +1,8 @@
 #include "scene_fixture.h"
 
 TEST_F(SceneTest, TableHoldsAtMostOneHundredScenes) {
-    for (int i = 0; i < S3_MAX_SCENES; ++i) ASSERT_NE(s3CreateScene("S" + std::to_string(i), 2), nullptr);
+    for (int i = 0; i < S3_MAX_SCENES; ++i)
+        ASSERT_NE(s3CreateScene("S" + std::to_string(i), 2), nullptr);
     EXPECT_EQ(s3CreateScene("one too many", 2), nullptr);
     EXPECT_EQ(s3GetSceneCount(), 100);
     EXPECT_EQ(s3GetScene(99)->name, "S99");
@@ -81,7 +82,8 @@ TEST_F(SceneTest, LightColourIsClampedToUnitRange) {
 
 TEST_F(SceneTest, NinthLightIsRefusedWithMessage3397) {
     S3LightGroup* g = s3CreateLightGroup("LG1");
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(s3S35LightGroupLight(g, s3CreateLight("L" + std::to_string(i), 1)), 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(s3S35LightGroupLight(g, s3CreateLight("L" + std::to_string(i), 1)), 1);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(s3S35LightGroupLight(g, s3CreateLight("L9", 1)), 0);
     EXPECT_EQ(s3GetLightGroupCount(g), 8);

@@ -27,7 +27,9 @@ std::string hex(double v) {
     return buf;
 }
 
-std::string registryName(const char* name) { return name ? name : "?"; }
+std::string registryName(const char* name) {
+    return name ? name : "?";
+}
 
 // The model as text with every value exact, groups by name (their table order may change: a file
 // lists groups in its own order, the writer in the order of the graph).
@@ -40,7 +42,8 @@ std::string dumpGeometry() {
         out += " material " + (g->material ? registryName(d3GetMaterialName(g->material)) : "-");
         out += " texture " + (g->texture ? registryName(d3GetTextureName(g->texture)) : "-") + " strings";
         if (const D3StringList* s = d3GetGroupStrings(g))
-            for (const std::string& t : s->strings) out += " [" + t + "]";
+            for (const std::string& t : s->strings)
+                out += " [" + t + "]";
         out += "\n";
         for (const D3Face& f : g->faces) {
             out += " face shape " + std::to_string(f.shape) + " flags " + std::to_string(f.flags) + "/" +
@@ -50,24 +53,28 @@ std::string dumpGeometry() {
             if (f.flags & D3_FACE_NORMAL)
                 out += " normal " + hex(f.normal[0]) + " " + hex(f.normal[1]) + " " + hex(f.normal[2]);
             if (f.flags & D3_FACE_COLOR)
-                for (float c : f.color) out += " " + hex(c);
+                for (float c : f.color)
+                    out += " " + hex(c);
             out += "\n";
             for (const D3Point& p : f.points) {
                 out += "  " + std::to_string(p.flags) + " " + hex(p.x) + " " + hex(p.y) + " " + hex(p.z);
-                for (float v : {p.nx, p.ny, p.nz, p.u, p.v, p.r, p.g, p.b, p.a}) out += " " + hex(v);
+                for (float v : {p.nx, p.ny, p.nz, p.u, p.v, p.r, p.g, p.b, p.a})
+                    out += " " + hex(v);
                 out += "\n";
             }
         }
         for (const auto& link : g->children) {
             out += " child " + link->child->name;
-            for (double m : link->matrix) out += " " + hex(m);
+            for (double m : link->matrix)
+                out += " " + hex(m);
             out += "\n";
         }
         if (g->isRoot()) roots += " " + g->name;
         return 1;
     });
     std::string text = "roots" + roots + "\n";
-    for (const auto& [name, group] : groups) text += group;
+    for (const auto& [name, group] : groups)
+        text += group;
     return text;
 }
 
@@ -79,26 +86,30 @@ std::string dumpScenes() {
         out += "scene " + s->name + " kind " + std::to_string(s->kind) + "\n";
         if (const S3Camera* c = s->camera) {
             out += " camera " + c->name;
-            for (double v : c->values) out += " " + hex(v);
+            for (double v : c->values)
+                out += " " + hex(v);
             out += "\n";
         }
         if (const S3LightGroup* g = s->lightGroup) {
             out += " lights " + g->name + "\n";
             for (const S3Light* l : g->lights) {
                 out += "  " + l->name + " kind " + std::to_string(l->kind);
-                for (float v : {l->x, l->y, l->z, l->w, l->r, l->g, l->b}) out += " " + hex(v);
+                for (float v : {l->x, l->y, l->z, l->w, l->r, l->g, l->b})
+                    out += " " + hex(v);
                 out += "\n";
             }
         }
         if (const S3EffectGroup* g = s->effectGroup) {
             out += " effects " + g->name;
-            for (const S3Effect* e : g->effects) out += " " + e->name + "=" + std::to_string(e->value);
+            for (const S3Effect* e : g->effects)
+                out += " " + e->name + "=" + std::to_string(e->value);
             out += "\n";
         }
         if (const S3Time* t = s->time) out += " time " + t->name + " " + hex(t->value) + "\n";
         if (const S3Model* m = s->model) {
             out += " model " + m->name + " " + m->file;
-            for (D3Group* g : s3GetModelGroups(m)) out += " " + g->name;
+            for (D3Group* g : s3GetModelGroups(m))
+                out += " " + g->name;
             out += "\n";
         }
         out += " images " + nameOf(s->frontImage) + " " + nameOf(s->backImage) + "\n";
@@ -112,7 +123,8 @@ std::vector<std::string> filesToTest() {
         if (!std::filesystem::exists(root)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (platform::equalsIgnoreCase(ext, ".geo") || platform::equalsIgnoreCase(ext, ".scn")))
+            if (entry.is_regular_file() &&
+                (platform::equalsIgnoreCase(ext, ".geo") || platform::equalsIgnoreCase(ext, ".scn")))
                 files.push_back(entry.path().string());
         }
     }
@@ -174,7 +186,8 @@ struct RoundTrip : ::testing::TestWithParam<std::string> {
         const std::string path = scratch.file(name + platform::extensionOf(GetParam()));
         if (isScene()) {
             std::vector<S3Scene*> scenes;
-            for (int i = 0; i < s3GetSceneCount(); ++i) scenes.push_back(s3GetScene(i));
+            for (int i = 0; i < s3GetSceneCount(); ++i)
+                scenes.push_back(s3GetScene(i));
             EXPECT_EQ(i3WriteScenes(path, scenes), 1);
         } else {
             std::vector<D3Group*> roots;

@@ -9,7 +9,8 @@ TEST_F(SceneStatementTest, TimeMayBeRedefinedCameraMayNot) {
     EXPECT_EQ(run("C=CAMERA(1,2,3,4,5,6,0,0,1,45,1.5,0.5,500);C=CAMERA(0,0,0,0,0,0,0,0,0,0,0,0,0);"), 1);
     EXPECT_EQ(codes(), std::vector<int>{I3_ERR_DUPLICATE_NAME});
     EXPECT_EQ(errors[0].detail, "C");
-    EXPECT_EQ(named<S3Camera>(I3K_CAMERA, "C")->values, (S3CameraValues{1, 2, 3, 4, 5, 6, 0, 0, 1, 45, 1.5, 0.5, 500}));
+    EXPECT_EQ(named<S3Camera>(I3K_CAMERA, "C")->values,
+              (S3CameraValues{1, 2, 3, 4, 5, 6, 0, 0, 1, 45, 1.5, 0.5, 500}));
 }
 
 TEST_F(SceneStatementTest, LightKindsPositionAndClampedColour) {
@@ -87,7 +88,8 @@ TEST_F(SceneStatementTest, RefusedCreationsAndDuplicates) {
     EXPECT_EQ(codes(), (std::vector<int>{I3_ERR_CREATE_FAILED, I3_ERR_CREATE_FAILED}));
     errors.clear();
     std::string text;
-    for (int i = 0; i <= S3_MAX_SCENES; ++i) text += "S" + std::to_string(i) + "=SCENE(3D,,,,,,,);";
+    for (int i = 0; i <= S3_MAX_SCENES; ++i)
+        text += "S" + std::to_string(i) + "=SCENE(3D,,,,,,,);";
     EXPECT_EQ(run(text + "S0=SCENE(3D,,,,,,,);"), 1);
     EXPECT_EQ(codes(), (std::vector<int>{I3_ERR_CREATE_FAILED, I3_ERR_DUPLICATE_NAME}));
     EXPECT_EQ(errors[0].detail, "S100");
@@ -143,7 +145,8 @@ TEST_F(SceneStatementTest, EffectsReadBackIntoTheirGroup) {
 }
 
 TEST_F(SceneStatementTest, SceneFileLoadsThroughTheDataStore) {
-    dir.write("odb/scene/two.scn", "C=CAMERA(1,1,1,0,0,0,0,0,1,60,1,1,100);\nA=SCENE(3D,,,,,,C,);\nB=SCENE(3D,,,,,,C,);\n");
+    dir.write("odb/scene/two.scn",
+              "C=CAMERA(1,1,1,0,0,0,0,0,1,60,1,1,100);\nA=SCENE(3D,,,,,,C,);\nB=SCENE(3D,,,,,,C,);\n");
     dbSetDB(3);
     std::vector<void*> scenes;
     EXPECT_EQ(dbLoadScene("two", &scenes), 2);

@@ -24,12 +24,14 @@ TEST(WriterNumbers, ShortestTextThatReadsBack) {
         double value;
         const char* text;
     } cases[] = {
-        {0.1, "0.1"},         {35123.456, "35123.456"},    {35000, "35000"},
-        {1e20, "1e+20"},      {2.5, "2.5"},                {-0.0, "-0"},
-        {1234567, "1234567"}, {1.0 / 3, "0.3333333333333333"}, {0.0001, "0.0001"},
-        {1e-5, "1e-05"},
+        {0.1, "0.1"},         {35123.456, "35123.456"},
+        {35000, "35000"},     {1e20, "1e+20"},
+        {2.5, "2.5"},         {-0.0, "-0"},
+        {1234567, "1234567"}, {1.0 / 3, "0.3333333333333333"},
+        {0.0001, "0.0001"},   {1e-5, "1e-05"},
     };
-    for (const Case& c : cases) EXPECT_EQ(i3FormatDouble(c.value), c.text) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(i3FormatDouble(c.value), c.text) << c.text;
     EXPECT_EQ(i3FormatFloat(0.1f), "0.1");
     EXPECT_EQ(i3FormatFloat(1.0f / 3), "0.33333334");
     EXPECT_EQ(i3FormatFloat(0.95f), "0.95");
@@ -67,9 +69,10 @@ TEST_F(WriterTest, SharedCornerIsOneCoordinate) {
 }
 
 TEST_F(WriterTest, SharedChildWrittenOnceAndMatricesOnlyWhenNotIdentity) {
-    ASSERT_EQ(run("A=GROUP();B=GROUP();C=GROUP();R=GROUP();K1=LINK(A,C);K2=LINK(B,C);K3=LINK(R,A);K4=LINK(R,B);"
-                  "LINK_XFORM(K2,LOAD,TRANSLATE,35123.456,0.1,-2);"),
-              1);
+    ASSERT_EQ(
+        run("A=GROUP();B=GROUP();C=GROUP();R=GROUP();K1=LINK(A,C);K2=LINK(B,C);K3=LINK(R,A);K4=LINK(R,B);"
+            "LINK_XFORM(K2,LOAD,TRANSLATE,35123.456,0.1,-2);"),
+        1);
     EXPECT_EQ(output("R"), kHeader + "\tR = GROUP();\n"
                                      "\tA = GROUP();\n"
                                      "\tC = GROUP();\n"
@@ -92,10 +95,12 @@ TEST_F(WriterTest, KeyholeWritesRepeatedVerticesOnce) {
               1);
     const std::string text = output("G");
     std::size_t vertices = 0;
-    for (std::size_t p = text.find("VERTEX("); p != std::string::npos; p = text.find("VERTEX(", p + 1)) ++vertices;
+    for (std::size_t p = text.find("VERTEX("); p != std::string::npos; p = text.find("VERTEX(", p + 1))
+        ++vertices;
     EXPECT_EQ(vertices, 8u);
     EXPECT_NE(text.find("\tCONCAVE(ON);\n"), std::string::npos);
-    EXPECT_NE(text.find("\tF00 = FACE(P00, P01, P02, P03, P00, P05\n\t\t, P06, P07, P08, P05);\n"), std::string::npos)
+    EXPECT_NE(text.find("\tF00 = FACE(P00, P01, P02, P03, P00, P05\n\t\t, P06, P07, P08, P05);\n"),
+              std::string::npos)
         << text;
     // Read back, the cut edge is a seam again.
     I3Context again;
@@ -115,8 +120,8 @@ TEST_F(WriterTest, ScopeStrippingFollowsSwitchAndScope) {
         const char* name;
         const char* written;
     } cases[] = {
-        {false, "DOC", "DOC.G", "G"},      {true, "DOC", "DOC.G", "DOC.G"}, {false, "DOC", "DOCX.G", "DOCX.G"},
-        {false, "DOC", "G", "G"},          {true, "", "A.G", "A.G"},        {false, "DOC", "DOC.A.G", "A.G"},
+        {false, "DOC", "DOC.G", "G"}, {true, "DOC", "DOC.G", "DOC.G"}, {false, "DOC", "DOCX.G", "DOCX.G"},
+        {false, "DOC", "G", "G"},     {true, "", "A.G", "A.G"},        {false, "DOC", "DOC.A.G", "A.G"},
     };
     for (const Case& c : cases) {
         i3SetOutputStripping(c.stripping);
@@ -131,7 +136,8 @@ TEST_F(WriterTest, FileGroupIsWrittenAsItsStatementWithARelativeName) {
     geometryFile("part.geo", std::string("P=GROUP();") + kSquare + "GROUP_FACE(P,F);");
     const std::string full = dir.file("odb/geometry/part.geo");
     dbSetUserGeometryDirectory(dir.file("odb/geometry"));
-    ASSERT_EQ(run("R=GROUP();X=FILE(\"" + full + "\",2,\"" + full + "\");M=MATERIAL(\"red brick\");"
+    ASSERT_EQ(run("R=GROUP();X=FILE(\"" + full + "\",2,\"" + full +
+                  "\");M=MATERIAL(\"red brick\");"
                   "GROUP_MATERIAL(X,M);K=LINK(R,X);"),
               1);
     ASSERT_TRUE(errors.empty());
@@ -149,12 +155,13 @@ TEST_F(WriterTest, SharedCameraIsWrittenOnce) {
     ASSERT_EQ(run("C=CAMERA(1,2,3,4,5,6,0,0,1,45,1.5,0.5,500);T=TIME(0.1);L=LIGHT(POINT,0,0,10,1,1,0.5,0);"
                   "LG=LIGHTGROUP(L);A=SCENE(3D,,,,LG,,C,T);B=SCENE(IMAGE,,,,LG,,C,);"),
               1);
-    EXPECT_EQ(output("A,B", true), kHeader + "\tT = TIME(0.1);\n"
-                                             "\tC = CAMERA(1, 2, 3\n\t\t,4, 5, 6\n\t\t,0, 0, 1\n\t\t,45, 1.5, 0.5, 500);\n"
-                                             "\tL = LIGHT(2, 0, 0, 10, 1\n\t\t,1, 0.5, 0);\n"
-                                             "\tLG = LIGHTGROUP(L);\n"
-                                             "\tA = SCENE(2, , , , LG, , C, T);\n"
-                                             "\tB = SCENE(1, , , , LG, , C, );\n");
+    EXPECT_EQ(output("A,B", true),
+              kHeader + "\tT = TIME(0.1);\n"
+                        "\tC = CAMERA(1, 2, 3\n\t\t,4, 5, 6\n\t\t,0, 0, 1\n\t\t,45, 1.5, 0.5, 500);\n"
+                        "\tL = LIGHT(2, 0, 0, 10, 1\n\t\t,1, 0.5, 0);\n"
+                        "\tLG = LIGHTGROUP(L);\n"
+                        "\tA = SCENE(2, , , , LG, , C, T);\n"
+                        "\tB = SCENE(1, , , , LG, , C, );\n");
 }
 
 TEST_F(WriterTest, OutputNamingAnUnknownGroupLeavesTheOldFile) {
@@ -200,7 +207,8 @@ TEST_F(WriterTest, SaveDispatchesByFileName) {
     state.ui.boxes.clear();
     EXPECT_EQ(i3SaveFile(dir.file("none/a.geo"), roots, 0), 0);
     ASSERT_EQ(state.ui.boxes.size(), 1u);
-    EXPECT_NE(state.ui.boxes[0].text.find("Cannot Save File (" + dir.file("none/a.geo") + ")"), std::string::npos)
+    EXPECT_NE(state.ui.boxes[0].text.find("Cannot Save File (" + dir.file("none/a.geo") + ")"),
+              std::string::npos)
         << state.ui.boxes[0].text;
 }
 

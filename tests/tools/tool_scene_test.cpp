@@ -26,7 +26,8 @@ int runTool(const std::vector<std::string>& args, const TempDir& scratch, std::s
 // finds its model as the original does.
 void copyDemoGeometry(const TempDir& scratch) {
     for (const char* name : {"demo.geo", "house.geo", "tree.geo"})
-        std::filesystem::copy_file(std::string(VISTRA_DATA_DIR) + "/odb/geometry/" + name, scratch.file(name));
+        std::filesystem::copy_file(std::string(VISTRA_DATA_DIR) + "/odb/geometry/" + name,
+                                   scratch.file(name));
 }
 
 } // namespace
@@ -35,12 +36,15 @@ TEST(VistraToolScenes, InfoListsTheDemoScenes) {
     TempDir scratch;
     std::string out;
     ASSERT_EQ(runTool({"info", "odb/scene/demo.scn", "--json"}, scratch, &out), 0);
-    EXPECT_NE(out.find("\"scenes\":[{\"name\":\"SCN1\",\"kind\":2,\"camera\":[34960,11890,85,35105,12105,6,0,0,1,45,"
-                       "1.3333,1,5000],\"cameraName\":\"CAM1\",\"lightGroup\":{\"name\":\"LG1\",\"lights\":[{\"name\":"
-                       "\"L1\",\"kind\":1,\"position\":[-0.4,-0.6,0.7,0],\"color\":[1,0.97,0.9]}"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "\"scenes\":[{\"name\":\"SCN1\",\"kind\":2,\"camera\":[34960,11890,85,35105,12105,6,0,0,1,45,"
+            "1.3333,1,5000],\"cameraName\":\"CAM1\",\"lightGroup\":{\"name\":\"LG1\",\"lights\":[{\"name\":"
+            "\"L1\",\"kind\":1,\"position\":[-0.4,-0.6,0.7,0],\"color\":[1,0.97,0.9]}"),
+        std::string::npos)
         << out.substr(0, 2000);
-    EXPECT_NE(out.find("\"model\":{\"name\":\"MDL1\",\"file\":\"demo.geo\",\"groups\":[\"DEMO\"]}"), std::string::npos);
+    EXPECT_NE(out.find("\"model\":{\"name\":\"MDL1\",\"file\":\"demo.geo\",\"groups\":[\"DEMO\"]}"),
+              std::string::npos);
     EXPECT_NE(out.find("{\"name\":\"SCN2\""), std::string::npos);
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos);
 }
@@ -63,7 +67,8 @@ TEST(VistraToolScenes, ExportOfItsOwnOutputGivesTheSameBytes) {
     const std::string geometry = readWhole(scratch.file("first.geo"));
     EXPECT_NE(geometry.find("\tH0 = FILE(\"house.geo\");\n"), std::string::npos);
     EXPECT_NE(geometry.find("COORD(35000,12000,6)"), std::string::npos);
-    EXPECT_NE(readWhole(scratch.file("first.scn")).find("\tMDL1 = MODEL(\"demo.geo\");\n"), std::string::npos);
+    EXPECT_NE(readWhole(scratch.file("first.scn")).find("\tMDL1 = MODEL(\"demo.geo\");\n"),
+              std::string::npos);
 }
 
 TEST(VistraToolScenes, ExportRefusesFormatsNotYetAvailable) {

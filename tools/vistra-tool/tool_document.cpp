@@ -26,9 +26,13 @@ std::string canonical(const std::string& path) {
 }
 
 // A float as the files write it ("0.4", not 0.4000000059604645).
-double shortFloat(float v) { return std::strtod(i3FormatFloat(v).c_str(), nullptr); }
+double shortFloat(float v) {
+    return std::strtod(i3FormatFloat(v).c_str(), nullptr);
+}
 
-bool isScene(const std::string& file) { return platform::equalsIgnoreCase(platform::extensionOf(file), ".scn"); }
+bool isScene(const std::string& file) {
+    return platform::equalsIgnoreCase(platform::extensionOf(file), ".scn");
+}
 
 void nameOrNull(JsonWriter& w, const S3Object* o) {
     if (o)
@@ -59,7 +63,8 @@ bool toolOpenDocument(const std::string& file) {
     if (!platform::isReadableFile(file)) return false;
     // Files that the document includes are looked for beside it, as when the window opens it.
     const std::string dir = platform::directoryPart(platform::toSlashes(file));
-    dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".") : std::optional<std::string>(dir));
+    dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".")
+                                           : std::optional<std::string>(dir));
     i3ReadGeometryFile(file);
     return true;
 }
@@ -74,7 +79,8 @@ void writeScenesJson(JsonWriter& w) {
         w.key("camera");
         if (s->camera) {
             w.beginArray();
-            for (double v : s->camera->values) w.value(v);
+            for (double v : s->camera->values)
+                w.value(v);
             w.endArray();
         } else {
             w.null();
@@ -85,10 +91,18 @@ void writeScenesJson(JsonWriter& w) {
         if (const S3LightGroup* g = s->lightGroup) {
             w.beginObject().key("name").value(g->name).key("lights").beginArray();
             for (const S3Light* l : g->lights) {
-                w.beginObject().key("name").value(l->name).key("kind").value(l->kind).key("position").beginArray();
-                for (float v : {l->x, l->y, l->z, l->w}) w.value(shortFloat(v));
+                w.beginObject()
+                    .key("name")
+                    .value(l->name)
+                    .key("kind")
+                    .value(l->kind)
+                    .key("position")
+                    .beginArray();
+                for (float v : {l->x, l->y, l->z, l->w})
+                    w.value(shortFloat(v));
                 w.endArray().key("color").beginArray();
-                for (float v : {l->r, l->g, l->b}) w.value(shortFloat(v));
+                for (float v : {l->r, l->g, l->b})
+                    w.value(shortFloat(v));
                 w.endArray().endObject();
             }
             w.endArray().endObject();
@@ -103,14 +117,20 @@ void writeScenesJson(JsonWriter& w) {
         w.key("model");
         if (const S3Model* m = s->model) {
             w.beginObject().key("name").value(m->name).key("file").value(m->file).key("groups").beginArray();
-            for (D3Group* g : s3GetModelGroups(m)) w.value(g->name);
+            for (D3Group* g : s3GetModelGroups(m))
+                w.value(g->name);
             w.endArray().endObject();
         } else {
             w.null();
         }
         w.key("time");
         if (s->time)
-            w.beginObject().key("name").value(s->time->name).key("value").value(shortFloat(s->time->value)).endObject();
+            w.beginObject()
+                .key("name")
+                .value(s->time->name)
+                .key("value")
+                .value(shortFloat(s->time->value))
+                .endObject();
         else
             w.null();
         w.endObject();
@@ -121,10 +141,10 @@ void writeScenesJson(JsonWriter& w) {
 void writeScenesText() {
     for (int i = 0; i < s3GetSceneCount(); ++i) {
         const S3Scene* s = s3GetScene(i);
-        std::printf("scene %-18s kind %d  camera %s  lights %s (%d)  model %s  time %s\n", s->name.c_str(), s->kind,
-                    s->camera ? s->camera->name.c_str() : "-", s->lightGroup ? s->lightGroup->name.c_str() : "-",
-                    s3GetLightGroupCount(s->lightGroup), s->model ? s->model->file.c_str() : "-",
-                    s->time ? s->time->name.c_str() : "-");
+        std::printf("scene %-18s kind %d  camera %s  lights %s (%d)  model %s  time %s\n", s->name.c_str(),
+                    s->kind, s->camera ? s->camera->name.c_str() : "-",
+                    s->lightGroup ? s->lightGroup->name.c_str() : "-", s3GetLightGroupCount(s->lightGroup),
+                    s->model ? s->model->file.c_str() : "-", s->time ? s->time->name.c_str() : "-");
     }
     if (s3GetSceneCount() > 0) std::printf("%d scenes\n", s3GetSceneCount());
 }

@@ -40,7 +40,8 @@ int toolExport(const ToolArgs& rawArgs) {
     }
     if (platform::equalsIgnoreCase(platform::extensionOf(out), ".scn")) {
         std::vector<S3Scene*> scenes;
-        for (int i = 0; i < s3GetSceneCount(); ++i) scenes.push_back(s3GetScene(i));
+        for (int i = 0; i < s3GetSceneCount(); ++i)
+            scenes.push_back(s3GetScene(i));
         if (scenes.empty()) {
             std::fprintf(stderr, "vistra-tool: %s holds no scene to write\n", file.c_str());
             return 1;

@@ -8,6 +8,8 @@ runs=${FUZZ_RUNS:-20000}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DVISTRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build/fuzz fuzz_targets
 
+artifacts=build/fuzz/artifacts
+mkdir -p "$artifacts"
 for target in build/fuzz/tests/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")
@@ -15,9 +17,9 @@ for target in build/fuzz/tests/fuzz/fuzz_*; do
   seeds=tests/fuzz/seeds/$name
   echo "fuzz: $name ($runs inputs)"
   if [[ -d "$seeds" ]]; then
-    "$target" -runs="$runs" -max_len=4096 "$corpus" "$seeds" >/dev/null 2>"$corpus.log" || { cat "$corpus.log"; exit 1; }
+    "$target" -runs="$runs" -max_len=4096 -artifact_prefix="$artifacts/" "$corpus" "$seeds" >/dev/null 2>"$corpus.log" || { cat "$corpus.log"; exit 1; }
   else
-    "$target" -runs="$runs" -max_len=4096 "$corpus" >/dev/null 2>"$corpus.log" || { cat "$corpus.log"; exit 1; }
+    "$target" -runs="$runs" -max_len=4096 -artifact_prefix="$artifacts/" "$corpus" >/dev/null 2>"$corpus.log" || { cat "$corpus.log"; exit 1; }
   fi
   rm -rf "$corpus" "$corpus.log"
 done

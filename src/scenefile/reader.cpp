@@ -73,7 +73,10 @@ void fillNumbers(I3Argument& a) {
         const char* d = p;
         bool overflow = false;
         for (; d < end && *d >= '0' && *d <= '9'; ++d) {
-            if (v > (LONG_MAX - 9) / 10) overflow = true;
+            if (v > (LONG_MAX - 9) / 10) {
+                overflow = true; // strtol below clamps as C does
+                break;
+            }
             v = v * 10 + (*d - '0');
         }
         if (!overflow) a.ival = *s == '-' ? -v : v;

@@ -3,6 +3,8 @@
 #include "env/message_catalogue.h"
 #include "support/test_support.h"
 
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using testing_support::CleanState;
@@ -282,4 +284,13 @@ TEST(ReaderErrorModes, LogModeWritesTheLogAndShowsItOnlyAfterErrors) {
               "#IP ERROR LOG [b.geo]\n\n20012:コマンド未実装\n(CLEAR)\n<a.geo#4>\n\n\n20012:コマンド未実装\n(CLEAR)\n"
               "<a.geo#4>\n\n");
     i3ResetReader();
+}
+
+TEST_F(ReaderTest, HugeNumbersReadAsCDoesWithoutOverflow) {
+    I3Statement st;
+    ASSERT_EQ(i3ParseStatement(ctx, "V=COORD(55555555555555555555,-99999999999999999999,1e999)", st), 1);
+    EXPECT_EQ(st.args[0].ival, LONG_MAX);
+    EXPECT_EQ(st.args[1].ival, LONG_MIN);
+    EXPECT_DOUBLE_EQ(st.args[0].dval, 55555555555555555555.0);
+    EXPECT_TRUE(std::isinf(st.args[2].dval));
 }

@@ -11,6 +11,8 @@ cmake -S . -B build/asan -G Ninja -DVISTRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug 
 ninja -C build/asan
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# The Mesa offscreen driver keeps allocations it never frees; only those are suppressed.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (cd build/asan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
 

@@ -3,6 +3,7 @@
 #include "env/environment.h"
 #include "env/handover.h"
 #include "env/datastore.h"
+#include "env/datastore_images.h"
 #include "env/message_catalogue.h"
 #include "geometry/model.h"
 #include "scene/scene.h"
@@ -284,6 +285,7 @@ void RunShutdown(const ShutdownHooks& hooks) {
         }
     }
     if (!dbExit()) ReportError(-10, "dbExit()");
+    dbReleaseTextures();
     z3FreeMessage();
     if (hooks.printExitLine) std::fputs(" exit .....\n", stdout);
     i3ResetReader();

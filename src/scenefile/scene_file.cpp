@@ -7,7 +7,8 @@
 #include "env/datastore.h"
 #include "env/environment.h"
 #include "geometry/model.h"
-#include "image/image_io.h"
+#include "env/datastore_images.h"
+#include "image/image.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "scene/scene.h"
@@ -35,15 +36,6 @@ D3Group* loadGeometry(const std::string& path) {
     return top;
 }
 
-bool startsWithIgnoreCase(const std::string& text, const char* prefix) {
-    const std::string p = prefix;
-    return text.size() >= p.size() && platform::equalsIgnoreCase(text.substr(0, p.size()), p);
-}
-
-std::optional<std::string> imageDirectory(int slot) {
-    return e3GetEnvText(dbCollectionKey(slot, DbKind::Image));
-}
-
 } // namespace
 
 std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {
@@ -64,50 +56,11 @@ std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {
     return added;
 }
 
-std::shared_ptr<RgbaImage> i3LoadSceneImage(const std::string& rawName) {
-    const std::string name = platform::toSlashes(rawName);
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return nullptr;
-    const std::string ext = name.substr(dot + 1);
-    std::string sub;
-    if (startsWithIgnoreCase(ext, "tif"))
-        sub = "tiff/";
-    else if (startsWithIgnoreCase(ext, "jpg"))
-        sub = "jpg/";
-    else if (startsWithIgnoreCase(ext, "bmp"))
-        sub = "bmp/";
-    else if (startsWithIgnoreCase(ext, "sgi"))
-        sub = name.compare(0, 4, "sgi/") == 0 ? "" : "sgi/";
-    else
-        return nullptr;
-
-    std::vector<std::string> candidates;
-    if ((name.size() > 1 && name[1] == ':') || name[0] == '.' || platform::isAbsolutePath(name)) {
-        candidates.push_back(name);
-    } else {
-        const std::string relative = sub + name;
-        const int slot = dbGetDB();
-        const std::optional<std::string>& user = dbGetUserGeometryDirectory();
-        std::optional<std::string> first = slot >= 3 && user ? user : imageDirectory(slot);
-        if (first) candidates.push_back(platform::joinPath(*first, relative));
-        candidates.push_back(name);
-        if (user) {
-            candidates.push_back(platform::joinPath(*user, name));
-            candidates.push_back(platform::joinPath(*user, relative));
-        }
-        for (int other = 0; other <= 2; ++other)
-            if (other != slot)
-                if (auto dir = imageDirectory(other))
-                    candidates.push_back(platform::joinPath(*dir, relative));
-        if (auto master = imageDirectory(3)) candidates.push_back(platform::joinPath(*master, relative));
-    }
-    for (const std::string& c : candidates) {
-        std::optional<std::string> found = platform::findFileIgnoreCase(c);
-        if (!found || !platform::isReadableFile(*found)) continue;
-        std::optional<RgbaImage> image = ReadImageFile(*found);
-        return image ? std::make_shared<RgbaImage>(std::move(*image)) : nullptr;
-    }
-    return nullptr;
+std::shared_ptr<RgbaImage> i3LoadSceneImage(const std::string& name) {
+    // The data store owns the lookup (its candidate directories and messages); the scene keeps the
+    // decoded picture.
+    std::unique_ptr<RgbaImage> image = dbLoadImage(name);
+    return image ? std::shared_ptr<RgbaImage>(std::move(image)) : nullptr;
 }
 
 void i3RegisterLoaders() {

@@ -33,16 +33,6 @@ bool hasExtension(const std::string& path, const char* ext) {
     return dot != std::string::npos && platform::equalsIgnoreCase(path.substr(dot), ext);
 }
 
-std::string canonical(const std::string& path) {
-    std::string p = platform::toSlashes(path);
-    if (char* real = ::realpath(p.c_str(), nullptr)) {
-        std::string r = real;
-        std::free(real);
-        return r;
-    }
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
 
 } // namespace
 
@@ -106,7 +96,7 @@ void dbNoteOpenedFile(const std::string& rawPath) {
         master = e3GetEnvText(EnvKey::HOME_PATH);
     }
     const std::string dir = platform::directoryPart(path);
-    if (master && canonical(dir) == canonical(*master)) {
+    if (master && platform::canonicalPath(dir) == platform::canonicalPath(*master)) {
         if (g_userDirectory) {
             z3Message(5363, *g_userDirectory);
             g_userDirectory.reset();
@@ -116,7 +106,7 @@ void dbNoteOpenedFile(const std::string& rawPath) {
     if (!g_userDirectory) {
         z3Message(5361, dir);
         g_userDirectory = dir;
-    } else if (canonical(*g_userDirectory) != canonical(dir)) {
+    } else if (platform::canonicalPath(*g_userDirectory) != platform::canonicalPath(dir)) {
         z3Message(5362, *g_userDirectory, dir);
         g_userDirectory = dir;
     }

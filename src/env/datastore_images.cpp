@@ -123,12 +123,7 @@ void imageUrlFailed() {
 
 std::string registryKey(const std::string& path) {
     if (isUrl(path)) return path;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        std::string key = real;
-        std::free(real);
-        return key;
-    }
-    return path;
+    return platform::canonicalPath(path);
 }
 
 std::unique_ptr<RgbaImage> placeholder() {

@@ -25,19 +25,9 @@ std::string g_startPath;
 // Exit code for a missing drawing surface: the process cannot go on, so it must not end as a success.
 constexpr int kNoDeviceContextExit = 1;
 
-std::string canonical(const std::string& path) {
-    std::string p = platform::toSlashes(path);
-    if (char* real = ::realpath(p.c_str(), nullptr)) {
-        std::string r = real;
-        std::free(real);
-        return r;
-    }
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
 
 bool sameDirectory(const std::string& a, const std::optional<std::string>& b) {
-    return b && canonical(a) == canonical(*b);
+    return b && platform::canonicalPath(a) == platform::canonicalPath(*b);
 }
 
 void selectSlotOrReport(const StartHost& host, int slot) {

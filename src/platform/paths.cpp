@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,17 @@ std::vector<std::string> listDirectory(const std::string& dir) {
     ::closedir(d);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string canonicalPath(const std::string& path) {
+    std::string p = toSlashes(path);
+    if (char* real = ::realpath(p.c_str(), nullptr)) {
+        std::string r = real;
+        std::free(real);
+        return r;
+    }
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
 }
 
 bool isReadableFile(const std::string& path) {

@@ -31,6 +31,10 @@ std::optional<std::string> findFileIgnoreCase(const std::string& path);
 // The names in a directory (no "." and ".."), sorted by byte order; empty when it cannot be read.
 std::vector<std::string> listDirectory(const std::string& dir);
 
+// The path with its symbolic links, "." and ".." resolved when it exists; otherwise with '\' as '/'
+// and no trailing separator. Two spellings of one existing file give the same text.
+std::string canonicalPath(const std::string& path);
+
 bool isReadableFile(const std::string& path);
 bool isDirectory(const std::string& path);
 

@@ -16,14 +16,6 @@
 
 namespace {
 
-std::string canonical(const std::string& path) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        std::string r = real;
-        std::free(real);
-        return r;
-    }
-    return path;
-}
 
 int countRoots() {
     int n = 0;
@@ -97,12 +89,12 @@ int i3SaveFile(const std::string& rawPath, const std::vector<D3Group*>& roots, i
     }
     // Writing over a file that another part of the model was read from would change that part's
     // meaning behind its back.
-    const std::string target = canonical(path);
+    const std::string target = platform::canonicalPath(path);
     bool clash = false;
     d3ForEachGroup([&](D3Group* g) {
         if (g == document || g->type != D3_GROUP_FILE) return 1;
         const std::string from = i3FileGroupPath(g);
-        if (!from.empty() && canonical(from) == target) {
+        if (!from.empty() && platform::canonicalPath(from) == target) {
             clash = true;
             return 0;
         }

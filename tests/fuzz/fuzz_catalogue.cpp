@@ -1,23 +1,14 @@
 // Any catalogue file: loaded without crashing; every loaded text is then formatted with arguments of
 // every kind, which must never misbehave whatever conversions the text holds.
 #include "env/message_catalogue.h"
-#include "platform/ui.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace {
-class SilentUi : public UiBackend {
-public:
-    MbAnswer messageBox(const MessageBoxRequest& r) override { return defaultAnswer(r.buttons); }
-    void showTextFile(const std::string&, const std::string&) override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentUi ui;
-    uiSetBackend(&ui);
+    installSilentUi();
     z3LoadMessageText(std::string(reinterpret_cast<const char*>(data), size));
     for (const CatalogueRecord& r : z3Catalogue()) {
         safeFormat(r.text, {});

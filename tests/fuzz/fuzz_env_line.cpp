@@ -1,22 +1,13 @@
 // Any line of an environment file: parsed without crashing, and every value stays in the table.
 #include "env/environment.h"
-#include "platform/ui.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace {
-class SilentUi : public UiBackend {
-public:
-    MbAnswer messageBox(const MessageBoxRequest& r) override { return defaultAnswer(r.buttons); }
-    void showTextFile(const std::string&, const std::string&) override {}
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentUi ui;
-    uiSetBackend(&ui);
+    installSilentUi();
     e3SetDefaults();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t start = 0;

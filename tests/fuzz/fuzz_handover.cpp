@@ -1,7 +1,7 @@
 // Any hand-over file: read without crashing, giving either a record or the error sentinels.
 #include "env/environment.h"
 #include "env/handover.h"
-#include "platform/ui.h"
+#include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +11,6 @@
 #include <unistd.h>
 
 namespace {
-class SilentUi : public UiBackend {
-public:
-    MbAnswer messageBox(const MessageBoxRequest& r) override { return defaultAnswer(r.buttons); }
-    void showTextFile(const std::string&, const std::string&) override {}
-};
-
 std::string setUp() {
     char dir[] = "/tmp/vistra-fuzz-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
@@ -30,8 +24,7 @@ std::string setUp() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentUi ui;
-    uiSetBackend(&ui);
+    installSilentUi();
     static const std::string path = setUp();
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(data, 1, size, f);

@@ -5,7 +5,7 @@
 #include "env/message_catalogue.h"
 #include "env/texture_catalogue.h"
 #include "platform/encoding.h"
-#include "platform/ui.h"
+#include "fuzz_support.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,12 +15,6 @@
 #include <vector>
 
 namespace {
-class SilentUi : public UiBackend {
-public:
-    MbAnswer messageBox(const MessageBoxRequest& r) override { return defaultAnswer(r.buttons); }
-    void showTextFile(const std::string&, const std::string&) override {}
-};
-
 void checkFinite(const std::array<float, 4>& v) {
     for (float f : v)
         if (!std::isfinite(f)) std::abort();
@@ -28,10 +22,9 @@ void checkFinite(const std::array<float, 4>& v) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentUi ui;
     static bool loaded = false;
     if (!loaded) {
-        uiSetBackend(&ui);
+        installSilentUi();
         z3LoadMessageText("W 3338 範囲(%s)\nW 3342 (%s)(%s)\nW 3343 読めない\\n%s\nW 3345 (%s)(%s)\n"
                           "W 3346 (%s)(%s)\nC 7314 白く?\n");
         loaded = true;

@@ -4,7 +4,7 @@
 #include "env/datastore.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
-#include "platform/ui.h"
+#include "fuzz_support.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
 #include "scenefile/reader.h"
@@ -18,12 +18,6 @@
 #include <unistd.h>
 
 namespace {
-class SilentUi : public UiBackend {
-public:
-    MbAnswer messageBox(const MessageBoxRequest& r) override { return defaultAnswer(r.buttons); }
-    void showTextFile(const std::string&, const std::string&) override {}
-};
-
 void writeFile(const std::string& path, const char* text) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) std::abort();
@@ -46,10 +40,9 @@ void setUp() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static SilentUi ui;
     static bool ready = (setUp(), true);
     (void)ready;
-    uiSetBackend(&ui);
+    installSilentUi();
     i3SetErrorMode(0);
     d3Initialize();
     {

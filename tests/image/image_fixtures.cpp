@@ -125,7 +125,7 @@ std::string sgiHeader(const SgiHeader& h) {
 
 int run(const std::vector<std::string>& argv, const std::string& stdoutFile) {
     std::string error;
-    platform::Process p = platform::startProcess({argv, "", stdoutFile}, &error);
+    platform::Process p = platform::startProcess({.argv = argv, .stdoutFile = stdoutFile}, &error);
     if (!p.valid()) return -1;
     return p.wait() == platform::Process::State::Exited ? p.exitCode() : -1;
 }

@@ -15,7 +15,7 @@ namespace {
 int runTool(const std::vector<std::string>& args, const TempDir& scratch, std::string* out = nullptr) {
     std::vector<std::string> argv = {VISTRA_TOOL, args[0], "--env", "odbms.set"};
     argv.insert(argv.end(), args.begin() + 1, args.end());
-    platform::Process p = platform::startProcess({argv, VISTRA_DATA_DIR, scratch.file("stdout.txt")});
+    platform::Process p = platform::startProcess({.argv = argv, .workingDirectory = VISTRA_DATA_DIR, .stdoutFile = scratch.file("stdout.txt")});
     EXPECT_TRUE(p.valid());
     p.wait();
     if (out) *out = readWhole(scratch.file("stdout.txt"));

@@ -18,7 +18,7 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& args, const std::string& cwd, const TempDir& scratch) {
     std::vector<std::string> argv = {VISTRA_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
-    platform::Process p = platform::startProcess({argv, cwd, scratch.file("stdout.txt")});
+    platform::Process p = platform::startProcess({.argv = argv, .workingDirectory = cwd, .stdoutFile = scratch.file("stdout.txt")});
     EXPECT_TRUE(p.valid());
     p.wait();
     return {p.exitCode(), readWhole(scratch.file("stdout.txt"))};

@@ -295,6 +295,9 @@ void GlxWindow::resize(int width, int height) {
     // The window is current already: the next make-current would find it so and not swap.
     if (glXGetCurrentDrawable() == impl_->window) {
         impl_->pendingResize = false;
+        GLXContext current = glXGetCurrentContext();
+        glXMakeCurrent(impl_->display, None, nullptr);
+        glXMakeCurrent(impl_->display, impl_->window, current);
         glXSwapBuffers(impl_->display, impl_->window);
     }
 }
@@ -320,9 +323,13 @@ GlxWindow::Events GlxWindow::processEvents() {
             }
         }
     }
-    // Already current, the window will not be made current again before the next frame.
+    // Already current, the window will not be made current again before the next frame: bind it
+    // again so that the driver looks at its size, and swap once, which is when it takes the new size.
     if (impl_->pendingResize && impl_->window && glXGetCurrentDrawable() == impl_->window) {
         impl_->pendingResize = false;
+        GLXContext current = glXGetCurrentContext();
+        glXMakeCurrent(d, None, nullptr);
+        glXMakeCurrent(d, impl_->window, current);
         glXSwapBuffers(d, impl_->window);
     }
     return events;

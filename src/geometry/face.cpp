@@ -52,6 +52,7 @@ void widen(D3Box& box, const D3Point& p) {
 D3Face* addOwned(D3Group* group, std::unique_ptr<D3Face> face) {
     for (const D3Point& p : face->points)
         widen(group->box, p);
+    d3NoteModelChange();
     return group->faces.pushFront(std::move(face));
 }
 
@@ -107,6 +108,7 @@ void d3RecomputeGroupBox(D3Group* group) {
 
 int d3RemoveFace(D3Group* group, const D3Face* face) {
     if (!group || !group->faces.remove(face)) return 0;
+    d3NoteModelChange();
     d3RecomputeGroupBox(group);
     return 1;
 }
@@ -114,6 +116,7 @@ int d3RemoveFace(D3Group* group, const D3Face* face) {
 int d3RemoveAllFaces(D3Group* group) {
     if (!group) return 0;
     group->faces.clear();
+    d3NoteModelChange();
     d3RecomputeGroupBox(group);
     return 1;
 }

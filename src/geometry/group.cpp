@@ -211,11 +211,13 @@ int d3AppendGroupString(D3Group* group, const std::string& text) {
 int d3SetGroupMaterial(D3Group* group, int material) {
     if (!group || material < 0 || material >= d3GetMaterialCount()) return 0;
     group->material = material;
+    d3NoteModelChange();
     return 1;
 }
 
 int d3SetGroupTexture(D3Group* group, int texture) {
     if (!group || texture < 0 || texture >= d3GetTextureCount()) return 0;
     group->texture = texture;
+    d3NoteModelChange();
     return 1;
 }

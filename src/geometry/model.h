@@ -384,3 +384,14 @@ const char* d3GetTextureName(int texture);
 RgbaImage* d3GetTextureData(int texture);
 int d3GetMaterialCount();
 int d3GetTextureCount();
+
+// ---------------------------------------------------------------------------------------------------
+// Changes
+
+// A number that grows whenever something that is drawn changes through the functions above: faces
+// added or removed, group materials and textures, registry records and images. Caches of drawn
+// geometry keep the number they were made at. Code that edits a face's record or points in place, or
+// the pixels of a registered texture image, calls d3NoteModelChange afterwards. Link matrices are not
+// counted: they are read anew on every walk.
+std::uint64_t d3GetModelRevision();
+void d3NoteModelChange();

@@ -9,6 +9,7 @@ namespace d3detail {
 
 void resetRegistries(bool placeholders) {
     auto& s = state();
+    ++s.revision;
     s.materials.clear();
     s.textures.clear();
     if (placeholders) {
@@ -61,6 +62,7 @@ int d3SetMaterialData(int material, std::unique_ptr<D3Material> data) {
     if (entry.data && !entry.data->textureName.empty())
         uiMessageBox("テクスチャ付きマテリアルのテクスチャを残したままマテリアルを消した", "雨漏発生(D3dml)");
     entry.data = std::move(data);
+    d3NoteModelChange();
     return 1;
 }
 
@@ -69,6 +71,7 @@ int d3SetMaterialTexture(int material, int texture) {
     if (!validNumber(s.materials, material)) return 0;
     if (texture < 0 || texture >= static_cast<int>(s.textures.size())) return 0;
     s.materials[material].texture = texture;
+    d3NoteModelChange();
     return 1;
 }
 
@@ -76,6 +79,7 @@ int d3SetTextureData(int texture, RgbaImage* image) {
     auto& textures = state().textures;
     if (!validNumber(textures, texture)) return 0;
     textures[texture].data = image;
+    d3NoteModelChange();
     return 1;
 }
 
@@ -106,6 +110,14 @@ RgbaImage* d3GetTextureData(int texture) {
 
 int d3GetMaterialCount() {
     return static_cast<int>(state().materials.size());
+}
+
+std::uint64_t d3GetModelRevision() {
+    return state().revision;
+}
+
+void d3NoteModelChange() {
+    ++state().revision;
 }
 
 int d3GetTextureCount() {

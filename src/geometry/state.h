@@ -43,6 +43,9 @@ struct ModelState {
     std::unordered_map<const D3Link*, std::uint64_t> liveLinks;
     // Never reset: a handle from before d3Initialize must not match a record made after it.
     std::uint64_t nextSerial = 1;
+    // Counts changes to what is drawn (faces, group and registry attributes); never reset, so that a
+    // cache keyed on it cannot match a model made after d3Initialize.
+    std::uint64_t revision = 1;
 };
 
 ModelState& state();

@@ -13,6 +13,7 @@ int d3UVMatrix(const D3Vector& o, const D3Vector& a, const D3Vector& b, double s
 }
 
 int d3ApplyUVToFace(const D3Matrix& uvInverse, const D3Matrix& placement, D3Face* face) {
+    d3NoteModelChange();
     if (!face) return 0;
     const D3Matrix m = d3MatrixMultiply(placement, uvInverse);
     face->flags |= D3_FACE_TEXTURE;

@@ -4,6 +4,7 @@
 
 #include "env/message_catalogue.h"
 #include "platform/ui.h"
+#include "render/draw_state.h"
 #include "render/drawarea.h"
 #include "render/state.h"
 
@@ -35,6 +36,7 @@ void releaseCurrent() {
 
 void forgetContext(const Wg3Context* context) {
     if (context && bindingState().currentContext == context) releaseCurrent();
+    dropContextCaches(context);
 }
 
 bool hasCurrentContext() {
@@ -189,6 +191,7 @@ int wg3CreateWindowDrawing(Wg3Surface& surface) {
 void wg3ResetBinding() {
     auto& b = bindingState();
     g3detail::releaseCurrent();
+    g3detail::dropAllContextCaches();
     b.pairs.clear();
     b.currentPair = -1;
     b.chosenFormat.clear();

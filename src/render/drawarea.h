@@ -111,6 +111,7 @@ struct G3Light {
 struct G3LightGroup {
     std::string name;
     std::vector<G3Light> lights;
+    bool lightsMissing = false; // the group counted lights it did not hold
 };
 
 // A root group the draw area shows, with the serial that proves it is still the same group.
@@ -229,7 +230,8 @@ int g3InitializeWindow();
 // Rubber band off, then clears the colour and depth buffers with colour slot 0.
 void g3Clear();
 // One frame of the current draw area: the view's matrices, the scene (through the scene drawer, or
-// the coordinate axes and the grid while none is set), the camera marker, the scale bar; then a flush.
+// the built-in one of scene_draw.h while none is set), the camera marker, the scale bar, the rubber
+// band; then a flush.
 void g3Draw();
 // What g3Draw draws between the view's matrices and the overlays on top: lights, images and the
 // group trees. Null restores the built-in one.

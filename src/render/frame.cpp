@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "render/overlays.h"
+#include "render/scene_draw.h"
 #include "render/state.h"
 #include "render/view.h"
 
@@ -58,16 +59,15 @@ void g3SetSceneDrawer(G3SceneDrawer drawer) {
 void g3Draw() {
     if (!g3CurrentDrawareaRecord() || !g3detail::hasCurrentContext()) return;
     g3SetViewMatrices();
-    if (drawState().drawer) {
+    if (drawState().drawer)
         drawState().drawer();
-    } else {
-        g3DrawAxes();
-        g3DrawGrid();
-    }
+    else
+        g3DrawFrameScene();
     // The drawer may have switched draw areas; the overlays belong to the one being drawn.
     if (!g3CurrentDrawareaRecord()) return;
     g3DrawCameraMarker();
     g3DrawScaleBar();
+    g3DrawRubberBand();
     glFlush();
 }
 

@@ -2,7 +2,7 @@
 """Writes the demo landscape of the bundled data store (data/odb/geometry):
 
   demo.geo   terrain grid marked &GROUND, a road strip, buildings as prisms, trees included from tree.geo
-  tree.geo   a tree as two crossed planes marked &TREE3 and a trunk
+  tree.geo   a tree as three crossed planes marked &TREE3 and a trunk
   house.geo  a small house: box walls and a gabled roof
 
 Everything is computed here (no downloaded data), so the files can be made again at any time:
@@ -16,6 +16,7 @@ import sys
 SIZE = 200.0        # terrain extent in x and y
 CELLS = 40          # terrain grid cells per side
 ORIGIN = (35000.0, 12000.0)  # site coordinates of the south-west corner, as survey data has them
+TEXTURE_REPEAT = 10.0  # metres of ground covered by one copy of a ground texture
 
 
 def height(x, y):
@@ -37,13 +38,19 @@ class Writer:
     def out(self, text):
         self.lines.append(text)
 
-    def face(self, name, coords, prefix):
-        """Defines coordinates, vertices and a face; returns the face name."""
+    def face(self, name, coords, prefix, uvs=None):
+        """Defines coordinates, vertices (with texture coordinates when given) and a face; returns the
+        face name."""
         pts = []
         for i, (x, y, z) in enumerate(coords):
             c = "%sC%d" % (prefix, i)
             p = "%sP%d" % (prefix, i)
-            self.out("%s=COORD(%s,%s,%s);%s=VERTEX(%s);" % (c, fmt(x), fmt(y), fmt(z), p, c))
+            if uvs:
+                t = "%sT%d" % (prefix, i)
+                self.out("%s=COORD(%s,%s,%s);%s=TCOORD(%s,%s);%s=VERTEX(%s,,%s);" %
+                         (c, fmt(x), fmt(y), fmt(z), t, fmt(uvs[i][0]), fmt(uvs[i][1]), p, c, t))
+            else:
+                self.out("%s=COORD(%s,%s,%s);%s=VERTEX(%s);" % (c, fmt(x), fmt(y), fmt(z), p, c))
             pts.append(p)
         self.out("%s=FACE(%s);" % (name, ",".join(pts)))
         return name
@@ -60,8 +67,10 @@ def terrain(w):
         row = []
         for i in range(CELLS + 1):
             x, y = i * step, j * step
-            row.append("T%d_%d=COORD(%s,%s,%s);TV%d_%d=VERTEX(T%d_%d);" %
-                       (i, j, fmt(x0 + x), fmt(y0 + y), fmt(height(x, y)), i, j, i, j))
+            # The grass texture repeats every TEXTURE_REPEAT metres.
+            row.append("T%d_%d=COORD(%s,%s,%s);TT%d_%d=TCOORD(%s,%s);TV%d_%d=VERTEX(T%d_%d,,TT%d_%d);" %
+                       (i, j, fmt(x0 + x), fmt(y0 + y), fmt(height(x, y)), i, j, fmt(x / TEXTURE_REPEAT),
+                        fmt(y / TEXTURE_REPEAT), i, j, i, j, i, j))
         w.out("".join(row))
     w.out("TERRAIN=GROUP(&GROUND,地形);")
     w.out("M_GRASS=MATERIAL(grass);GROUP_MATERIAL(TERRAIN,M_GRASS);")
@@ -78,16 +87,19 @@ def road(w):
     w.out("# 道路: 幅 6 m の帯 (&GROUND)")
     x0, y0 = ORIGIN
     half = 3.0
-    segs = 20
+    segs = 40
     names = []
     for k in range(segs):
         ya, yb = SIZE * k / segs, SIZE * (k + 1) / segs
         xc = 100.0 + 20.0 * math.sin(ya / 40.0)
         xd = 100.0 + 20.0 * math.sin(yb / 40.0)
-        lift = 0.05
+        # Above the terrain by more than the grid's bending between its corners, so that the
+        # ground never shows through the road.
+        lift = 0.25
         quad = [(xc - half, ya), (xc + half, ya), (xd + half, yb), (xd - half, yb)]
         coords = [(x0 + x, y0 + y, height(x, y) + lift) for x, y in quad]
-        names.append(w.face("RF%d" % k, coords, "R%d" % k))
+        uvs = [(0, ya / TEXTURE_REPEAT), (1, ya / TEXTURE_REPEAT), (1, yb / TEXTURE_REPEAT), (0, yb / TEXTURE_REPEAT)]
+        names.append(w.face("RF%d" % k, coords, "R%d" % k, uvs))
     w.out("ROAD=GROUP(&GROUND,道路);M_ASPHALT=MATERIAL(asphalt);GROUP_MATERIAL(ROAD,M_ASPHALT);")
     w.out("GROUP_FACE(ROAD,%s);" % ",".join(names))
 
@@ -144,16 +156,17 @@ def demo():
 
 def tree():
     w = Writer()
-    w.out("# 樹木: 十字に組んだ二枚の面 (&TREE3) と幹")
+    w.out("# 樹木: 60 度ずつ回した三枚の面 (&TREE3) と幹")
     w.out("N0=TCOORD(0,0);N1=TCOORD(1,0);N2=TCOORD(1,1);N3=TCOORD(0,1);")
-    r, h = 2.5, 7.0
-    for k, (dx, dy) in enumerate([(1, 0), (0, 1)]):
+    # Three planes 60 degrees apart: from any side one of them faces the eye closely enough to be drawn.
+    r, h = 3.0, 8.0
+    for k, (dx, dy) in enumerate([(math.cos(a), math.sin(a)) for a in (0, math.pi / 3, 2 * math.pi / 3)]):
         corners = [(-r * dx, -r * dy, 1.0), (r * dx, r * dy, 1.0), (r * dx, r * dy, h), (-r * dx, -r * dy, h)]
         for i, (x, y, z) in enumerate(corners):
             w.out("Q%dC%d=COORD(%s,%s,%s);Q%dP%d=VERTEX(Q%dC%d,,N%d);" % (k, i, fmt(x), fmt(y), fmt(z), k, i, k, i, i))
         w.out("Q%d=FACE(Q%dP0,Q%dP1,Q%dP2,Q%dP3);" % (k, k, k, k, k))
     w.out("CROWN=GROUP(&TREE3,樹冠);LEAVES=TEXTURE(leaves.sgi);GROUP_TEXTURE(CROWN,LEAVES);")
-    w.out("M_LEAF=MATERIAL(leaf);GROUP_MATERIAL(CROWN,M_LEAF);GROUP_FACE(CROWN,Q0,Q1);")
+    w.out("M_LEAF=MATERIAL(leaf);GROUP_MATERIAL(CROWN,M_LEAF);GROUP_FACE(CROWN,Q0,Q1,Q2);")
     t = 0.15
     trunk = []
     ring = [(-t, -t), (t, -t), (t, t), (-t, t)]

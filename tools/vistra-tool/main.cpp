@@ -19,6 +19,13 @@ const char* const kUsage =
     "                              what a geometry file defines: its groups with their faces, links\n"
     "                              and matrices, materials, textures, reader errors and messages;\n"
     "                              for a scene file also its scenes with cameras, lights and models\n"
+    "  render [--env FILE] FILE [--scene N] [--view persp|plan|south|east|north|west]\n"
+    "         [--mode texture|shading|wireframe] [--size WxH] -o OUT.jpg|OUT.sgi\n"
+    "                              draw FILE offscreen as the window draws it and save the picture\n"
+    "                              (default 800x600, textured): a scene file with scene N's camera,\n"
+    "                              lights and images (N from 1, default 1), a geometry file fitted\n"
+    "                              whole into the view; other views are fitted to the whole scene;\n"
+    "                              --aa N (anti-aliasing) is not available in this version\n"
     "  export [--env FILE] FILE -o OUT.geo|OUT.scn\n"
     "                              read FILE as the program opens a document and write it as the\n"
     "                              program saves one: OUT.geo gets the root groups (included files\n"
@@ -73,5 +80,6 @@ int main(int argc, char** argv) {
     if (command == "info") return toolInfo(args);
     if (command == "image") return toolImage(args);
     if (command == "export") return toolExport(args);
+    if (command == "render") return toolRender(args);
     return usageError("unknown command '" + command + "'");
 }

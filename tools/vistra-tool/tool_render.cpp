@@ -1,0 +1,154 @@
+// vistra-tool render: a document drawn offscreen as the window draws it, saved as a picture.
+#include "session.h"
+#include "tool.h"
+#include "tool_document.h"
+
+#include "geometry/model.h"
+#include "image/image.h"
+#include "image/image_io.h"
+#include "platform/paths.h"
+#include "render/binding.h"
+#include "render/context_osmesa.h"
+#include "render/drawarea.h"
+#include "render/scene_draw.h"
+#include "render/view.h"
+#include "scene/scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+struct RenderOptions {
+    std::string file;
+    std::string out;
+    int scene = 1;
+    std::string view;
+    std::string mode = "texture";
+    int width = 800;
+    int height = 600;
+};
+
+bool parseInt(const std::string& text, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || v < 1 || v > 16384) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    return x != std::string::npos && parseInt(text.substr(0, x), w) && parseInt(text.substr(x + 1), h);
+}
+
+// Draw areas and contexts go before the surface they were made for.
+struct RendererRun {
+    ~RendererRun() { g3Terminate(); }
+};
+
+} // namespace
+
+int toolRender(const ToolArgs& rawArgs) {
+    ToolArgs args = rawArgs;
+    if (!takeEnvOption(args)) return usageError("--env needs a file");
+    RenderOptions o;
+    static const std::map<std::string, int> views{{"persp", G3_VIEW_PERSPECTIVE}, {"plan", G3_VIEW_PLAN},
+                                                  {"south", G3_VIEW_SOUTH},       {"east", G3_VIEW_EAST},
+                                                  {"north", G3_VIEW_NORTH},       {"west", G3_VIEW_WEST}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "-o" || a == "--scene" || a == "--view" || a == "--mode" || a == "--size" || a == "--aa") {
+            if (!hasValue) return usageError(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "-o") {
+                o.out = v;
+            } else if (a == "--scene") {
+                if (!parseInt(v, o.scene)) return usageError("--scene takes a scene number from 1");
+            } else if (a == "--view") {
+                if (!views.count(v)) return usageError("--view takes persp, plan, south, east, north or west");
+                o.view = v;
+            } else if (a == "--mode") {
+                if (v != "texture" && v != "shading" && v != "wireframe")
+                    return usageError("--mode takes texture, shading or wireframe");
+                o.mode = v;
+            } else if (a == "--size") {
+                if (!parseSize(v, o.width, o.height)) return usageError("--size takes WIDTHxHEIGHT, e.g. 800x600");
+            } else {
+                std::fprintf(stderr, "vistra-tool: --aa (anti-aliasing) is not available in this version\n");
+                return 2;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return usageError("unknown option '" + a + "'");
+        } else if (o.file.empty()) {
+            o.file = a;
+        } else {
+            return usageError("render takes one file");
+        }
+    }
+    if (o.file.empty() || o.out.empty()) return usageError("render needs a file and -o OUT.jpg|OUT.sgi");
+    const std::string ext = platform::extensionOf(o.out);
+    if (!platform::equalsIgnoreCase(ext, ".jpg") && !platform::equalsIgnoreCase(ext, ".sgi"))
+        return usageError("render writes .jpg or .sgi pictures");
+    if (!platform::isReadableFile(o.file)) {
+        std::fprintf(stderr, "vistra-tool: cannot read %s\n", o.file.c_str());
+        return 1;
+    }
+
+    ToolSession session;
+    if (!session.start()) return 1;
+    wg3PrepareEnvironment();
+    g3Initialize();
+    OsmesaSurface surface(o.width, o.height);
+    RendererRun run;
+    if (wg3CreateWindowDrawing(surface) < 0) {
+        std::fprintf(stderr, "vistra-tool: no offscreen drawing is possible here\n");
+        return 1;
+    }
+    g3ApplyEnvironment();
+    if (!toolOpenDocument(o.file)) {
+        std::fprintf(stderr, "vistra-tool: cannot read %s\n", o.file.c_str());
+        return 1;
+    }
+    const bool sceneFile = platform::equalsIgnoreCase(platform::extensionOf(o.file), ".scn");
+    if (sceneFile) {
+        if (o.scene > s3GetSceneCount()) {
+            std::fprintf(stderr, "vistra-tool: %s holds %d scene(s); there is no scene %d\n", o.file.c_str(),
+                         s3GetSceneCount(), o.scene);
+            return 1;
+        }
+        g3ApplyScene(s3GetScene(o.scene - 1));
+    } else {
+        std::vector<D3Group*> roots;
+        d3ForEachRootGroup([&](D3Group* g) {
+            roots.push_back(g);
+            return 1;
+        });
+        g3SetGroups(roots);
+        g3SetSceneTime(0); // loads the materials as a scene would
+        g3SetViewMode(G3_VIEW_PERSPECTIVE);
+    }
+    // A scene keeps its own camera in perspective; every other view is fitted to the whole scene.
+    if (!o.view.empty() && !(sceneFile && o.view == "persp")) g3SetViewMode(views.at(o.view));
+    if (o.mode == "wireframe") {
+        g3SetFlag(G3_FLAG_WIREFRAME);
+    } else {
+        g3ClearFlag(G3_FLAG_WIREFRAME);
+        if (o.mode == "shading")
+            g3ClearFlag(G3_FLAG_TEXTURE);
+        else
+            g3SetFlag(G3_FLAG_TEXTURE);
+    }
+    if (!wg3Redraw(&surface)) {
+        std::fprintf(stderr, "vistra-tool: the picture could not be drawn\n");
+        return 1;
+    }
+    const RgbaImage picture = surface.image();
+    if (SaveImageFile(o.out, picture, 3) != SaveResult::Saved) {
+        std::fprintf(stderr, "vistra-tool: cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -69,8 +69,9 @@ void setNormal(const std::array<float, 3>& normal) {
 
 void applyMaterialMode(int material, int texture, const PassMode& mode) {
     DrawCursor& c = cursor();
-    const int tex = textureChoice(material, texture);
-    if (tex > 0 && mode.textures) bindTexture(tex);
+    // With no texture chosen the empty one is bound: a face must never show the texture of a group
+    // drawn before it.
+    if (mode.textures) bindTexture(textureChoice(material, texture));
     if (material == c.material && !c.force) return;
     giveMaterial(materialRecord(material));
     c.material = material;

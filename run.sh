@@ -7,8 +7,10 @@ cd "$(dirname "$0")"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVISTRA_TESTS=OFF >/dev/null
 ninja -C build/release
 
-# The desktop window is not part of the program yet: until it is, show what the program reads from
-# the bundled data store's environment file.
-echo "Vistra: the desktop window is not built yet; showing the environment of data/ (vistra-tool env)."
+# The desktop window is not part of the program yet: until it is, draw the demo scene of the bundled
+# data store offscreen into a picture.
+echo "Vistra: the desktop window is not built yet; drawing the demo scene instead (vistra-tool render)."
+out="$PWD/build/release/demo.jpg"
 cd data
-exec ../build/release/tools/vistra-tool/vistra-tool env --env odbms.set "$@"
+../build/release/tools/vistra-tool/vistra-tool render --env odbms.set odb/scene/demo.scn -o "$out" "$@"
+echo "Vistra: the demo scene is in $out"

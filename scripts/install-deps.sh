@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev libtiff-dev netpbm libjpeg-turbo-progs
   qt6-base-dev
   xvfb xauth fonts-ipafont-gothic
+  view3dscene libdxflib-dev python3-ezdxf
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "env/datastore.h"
 #include "env/datastore_images.h"
 #include "env/message_catalogue.h"
+#include "export/export.h"
 #include "geometry/model.h"
 #include "scene/scene.h"
 #include "scenefile/reader.h"
@@ -187,6 +188,7 @@ std::vector<StartupStep> LibraryStartupSteps() {
         box("s3Initialize",
             [] {
                 i3RegisterLoaders();
+                RegisterExporters(); // .wrl and .dxf saves
                 return s3Initialize() == 1;
             },
             "ERROR!!! s3Initialize...\n", -1),

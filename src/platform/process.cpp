@@ -86,6 +86,14 @@ Process startProcess(const ProcessStart& start, std::string* error) {
     if (!start.stdoutFile.empty())
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, start.stdoutFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!start.stderrFile.empty()) {
+        // The same file for both streams: share one description, so neither overwrites the other.
+        if (start.stderrFile == start.stdoutFile)
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, start.stderrFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
 
     pid_t pid = -1;
     const bool searchPath = start.argv[0].find('/') == std::string::npos;

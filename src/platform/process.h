@@ -9,9 +9,11 @@
 namespace platform {
 
 struct ProcessStart {
-    std::vector<std::string> argv;  // argv[0] is the program: a path, or a bare name searched in PATH
-    std::string workingDirectory;   // empty: the caller's
-    std::string stdoutFile;         // empty: inherited; otherwise created or truncated
+    // Each field has a default so that callers may name only the fields they set.
+    std::vector<std::string> argv{}; // argv[0] is the program: a path, or a bare name searched in PATH
+    std::string workingDirectory{};  // empty: the caller's
+    std::string stdoutFile{};        // empty: inherited; otherwise created or truncated
+    std::string stderrFile{};        // the same for standard error (may name the stdout file: shared)
 };
 
 class Process {

@@ -17,6 +17,9 @@
 namespace {
 
 
+I3Exporter g_vrmlExporter;
+I3Exporter g_dxfExporter;
+
 int countRoots() {
     int n = 0;
     d3ForEachRootGroup([&](D3Group*) {
@@ -77,15 +80,26 @@ int i3WriteScenes(const std::string& path, const std::vector<S3Scene*>& scenes) 
     return i3CloseOutput(std::move(out)) ? 1 : 0;
 }
 
+void i3SetExporters(I3Exporter vrml, I3Exporter dxf) {
+    g_vrmlExporter = std::move(vrml);
+    g_dxfExporter = std::move(dxf);
+}
+
 int i3SaveFile(const std::string& rawPath, const std::vector<D3Group*>& roots, int mode,
                const D3Group* document) {
     const std::string path = platform::toSlashes(rawPath);
     const std::string ext = platform::extensionOf(path);
     if (platform::equalsIgnoreCase(ext, ".dxf") || platform::equalsIgnoreCase(ext, ".wrl")) {
         const bool dxf = platform::equalsIgnoreCase(ext, ".dxf");
-        uiMessageBox(std::string(dxf ? "DXF" : "VRML") + " 形式の出力はこの版ではまだ使えません。",
-                     "i3SaveFile");
-        return 0;
+        const I3Exporter& exporter = dxf ? g_dxfExporter : g_vrmlExporter;
+        if (!exporter) {
+            uiMessageBox(std::string(dxf ? "DXF" : "VRML") + " 形式の出力はこの版ではまだ使えません。",
+                         "i3SaveFile");
+            return 0;
+        }
+        const int ok = exporter(path, roots) ? 1 : 0;
+        if (!ok) ReportError(-2, path.c_str());
+        return ok;
     }
     // Writing over a file that another part of the model was read from would change that part's
     // meaning behind its back.

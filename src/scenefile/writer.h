@@ -6,6 +6,7 @@
 // write and the close are checked, and only then does it replace the target. A failed save leaves
 // the old file as it was.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,15 @@ std::string i3WrittenGroupName(const std::string& name);
 std::string i3RelativeGeometryName(const std::string& name);
 std::string i3RelativeImageName(const std::string& name);
 
-// Saves the document by the file name: ".dxf" and ".wrl" go to the exporters (not in this version:
-// a box says so, 0); any other name gets the root groups as a geometry file (failure: error report
-// -2 with the path, 0). A path that a file group other than `document` was loaded from is refused
-// with message 3334.
+// The exporters that ".wrl" and ".dxf" saves go to. The export library registers them at start-up
+// (it sits above this one). Each writes the groups to the path: 1, or 0 when the file was not written.
+using I3Exporter = std::function<int(const std::string& path, const std::vector<D3Group*>& groups)>;
+void i3SetExporters(I3Exporter vrml, I3Exporter dxf);
+
+// Saves the document by the file name: ".wrl" and ".dxf" go to the exporters with the root groups,
+// any other name gets the root groups as a geometry file. A failure is reported as error report -2
+// with the path and gives 0 (without a registered exporter a box says the format is not available).
+// A path that a file group other than `document` was loaded from is refused with message 3334.
 int i3SaveFile(const std::string& path, const std::vector<D3Group*>& roots, int mode,
                const D3Group* document = nullptr);
 

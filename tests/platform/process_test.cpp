@@ -31,6 +31,25 @@ TEST(Process, ArgumentsReachTheProgramUnchangedAndUnexpanded) {
     EXPECT_EQ(testing_support::readWhole(dir.file("out.txt")), "a b $HOME * x;rm -rf y\n");
 }
 
+TEST(Process, StandardErrorGoesToItsOwnFileOrSharesTheOutputFile) {
+    testing_support::TempDir dir;
+    const std::vector<std::string> argv{"/bin/sh", "-c", "echo out; echo err >&2; echo out2"};
+    ProcessStart apart{argv, "", dir.file("out.txt")};
+    apart.stderrFile = dir.file("err.txt");
+    Process p = startProcess(apart);
+    ASSERT_TRUE(p.valid());
+    p.wait();
+    EXPECT_EQ(testing_support::readWhole(dir.file("out.txt")), "out\nout2\n");
+    EXPECT_EQ(testing_support::readWhole(dir.file("err.txt")), "err\n");
+
+    ProcessStart together{argv, "", dir.file("both.txt")};
+    together.stderrFile = dir.file("both.txt");
+    Process q = startProcess(together);
+    ASSERT_TRUE(q.valid());
+    q.wait();
+    EXPECT_EQ(testing_support::readWhole(dir.file("both.txt")), "out\nerr\nout2\n");
+}
+
 TEST(Process, RunsInTheGivenWorkingDirectory) {
     testing_support::TempDir dir;
     Process p = startProcess({{"/bin/pwd"}, dir.path(), dir.file("pwd.txt")});

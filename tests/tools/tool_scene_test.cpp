@@ -71,10 +71,12 @@ TEST(VistraToolScenes, ExportOfItsOwnOutputGivesTheSameBytes) {
               std::string::npos);
 }
 
-TEST(VistraToolScenes, ExportRefusesFormatsNotYetAvailable) {
+TEST(VistraToolScenes, ExportRefusesWhatItCannotWrite) {
     TempDir scratch;
-    EXPECT_EQ(runTool({"export", "odb/geometry/tree.geo", "-o", scratch.file("tree.dxf")}, scratch), 1);
-    EXPECT_FALSE(platform::isReadableFile(scratch.file("tree.dxf")));
+    EXPECT_EQ(runTool({"export", "odb/geometry/tree.geo", "-o", scratch.file("none/tree.dxf")}, scratch), 1);
+    EXPECT_FALSE(platform::isReadableFile(scratch.file("none/tree.dxf")));
+    EXPECT_EQ(runTool({"export", "odb/geometry/tree.geo", "-o", scratch.file("tree.dxf")}, scratch), 0);
+    EXPECT_EQ(readWhole(scratch.file("tree.dxf")).rfind("  0\nSECTION\n  2\nHEADER\n", 0), 0u);
     EXPECT_EQ(runTool({"export", "odb/geometry/tree.geo", "-o", scratch.file("tree.scn")}, scratch), 1);
     EXPECT_EQ(runTool({"export", "odb/geometry/tree.geo"}, scratch), 2);
 }

@@ -1,4 +1,5 @@
-// vistra-tool export: a document read as the window opens it, written as the window saves it.
+// vistra-tool export: a document read as the window opens it, written as the window saves it
+// (geometry, scenes, or through the exporters for .wrl and .dxf names).
 #include "session.h"
 #include "tool.h"
 #include "tool_document.h"

@@ -1,0 +1,96 @@
+// vistra-tool export to .wrl and .dxf on the demo scene and the fixtures, checked by the independent
+// readers against the same documents read here.
+#include "export_fixture.h"
+
+#include "env/datastore.h"
+#include "env/startup.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+const std::string kFixtures = std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/export/";
+
+} // namespace
+
+struct ToolExport : ExportTest {
+    // Reads the document here as the tool does, from the bundled data store.
+    std::vector<D3Group*> openHere(const std::string& document) {
+        e3Reset();
+        z3FreeMessage();
+        state.setOrvenEnv(std::string(VISTRA_DATA_DIR) + "/odbms.set");
+        state.chdir(VISTRA_DATA_DIR);
+        StartMainWindow();
+        EXPECT_EQ(RunLibraryStartup(LibraryStartupSteps()), std::nullopt);
+        if (platform::extensionOf(document) == ".scn") {
+            dbSetUserGeometryDirectory(std::nullopt);
+            std::vector<void*> scenes;
+            dbLoadScene(document.c_str(), &scenes);
+        } else {
+            dbSetUserGeometryDirectory(platform::directoryPart(document));
+            i3ReadGeometryFile(document);
+        }
+        return roots();
+    }
+
+    // Exports through the tool; its exit status.
+    int toolExport(const std::string& document, const std::string& out) {
+        const platform::ProcessStart start{
+            .argv = {VISTRA_TOOL, "export", "--env", "odbms.set", document, "-o", out},
+            .workingDirectory = VISTRA_DATA_DIR,
+            .stdoutFile = dir.file("tool.out"),
+            .stderrFile = dir.file("tool.err")};
+        platform::Process p = platform::startProcess(start);
+        EXPECT_TRUE(p.valid());
+        p.wait();
+        return p.exitCode();
+    }
+
+    void checkDocument(const std::string& document) {
+        const std::string wrl = dir.file("out.wrl"), dxf = dir.file("out.dxf");
+        ASSERT_EQ(toolExport(document, wrl), 0) << testing_support::readWhole(dir.file("tool.err"));
+        ASSERT_EQ(toolExport(document, dxf), 0) << testing_support::readWhole(dir.file("tool.err"));
+        // No decomposition warning for any of these links.
+        EXPECT_EQ(testing_support::readWhole(dir.file("tool.err")).find("SISA"), std::string::npos);
+
+        const std::vector<D3Group*> tops = openHere(document);
+        ASSERT_FALSE(tops.empty());
+        const export_checks::ModelCounts counts = export_checks::modelCounts(tops);
+        EXPECT_GT(counts.elements, 0);
+
+        const export_checks::ReaderRun parsed = export_checks::parseWithTovrmlx3d(wrl, dir);
+        EXPECT_EQ(parsed.status, 0);
+        EXPECT_EQ(parsed.err, "");
+        const export_checks::VrmlWorld world = export_checks::evaluateVrml(testing_support::readWhole(wrl));
+        EXPECT_EQ(world.problems, std::vector<std::string>{});
+        EXPECT_TRUE(
+            export_checks::sameElements(export_checks::modelElements(tops, true), world.elements, 1e-6));
+
+        const export_checks::DxfRead read = export_checks::readWithDxflib(dxf);
+        EXPECT_TRUE(read.ok);
+        EXPECT_EQ(read.polylines, counts.elements);
+        EXPECT_EQ(read.sequenceEnds, counts.elements);
+        EXPECT_EQ(read.vertices, counts.points);
+        const export_checks::ReaderRun audit = export_checks::auditWithEzdxf(dxf, dir);
+        EXPECT_NE(audit.out.find("No errors found."), std::string::npos) << audit.out << audit.err;
+        EXPECT_EQ(audit.err, "");
+
+        ShutdownHooks hooks;
+        hooks.printExitLine = false;
+        RunShutdown(hooks);
+    }
+};
+
+TEST_F(ToolExport, DemoScene) {
+    checkDocument("odb/scene/demo.scn");
+}
+
+TEST_F(ToolExport, SiteWithSharedTreesTextureAndPolylines) {
+    checkDocument(kFixtures + "site.geo");
+    const std::string text = testing_support::readWhole(dir.file("out.wrl"));
+    // The texture came through the data store and is embedded; the shared tree is defined once.
+    EXPECT_NE(text.find("texture PixelTexture {"), std::string::npos);
+    EXPECT_EQ(text.find("DEF TREE_X ") != std::string::npos, true) << text.substr(0, 2000);
+    EXPECT_NE(text.find("name=TREE.X"), std::string::npos);
+    EXPECT_NE(text.find("geometry IndexedLineSet{"), std::string::npos);
+}

@@ -82,6 +82,11 @@ struct SceneDrawState {
     // The model-view of the face being drawn (row-vector layout), for the view-dependent faces.
     D3Matrix modelview = d3MatrixIdentity();
     int maxTextureSize = -1;
+    // Texturing with the alpha test, and lighting, as the faces last set them. Between faces they stay
+    // as the last face needed them; every group's faces end by returning to texturing off and
+    // lighting on, which is what every face leaves behind when drawn alone.
+    bool texturing = false;
+    bool lighting = true;
 };
 SceneDrawState& sceneDrawState();
 
@@ -95,6 +100,10 @@ void dropAllContextCaches();
 // Cursor-keeping OpenGL calls (materials_gl.cpp)
 
 void resetFrameCursor();
+// What a face needs switched on; unchanged switches cost nothing.
+void setFaceSwitches(bool texturing, bool lighting);
+// Texturing and the alpha test off, lighting on.
+void endFaceSwitches();
 void setColor(const G3Rgba& color);
 void setNormal(const std::array<float, 3>& normal);
 // The material record drawn for a registry number (the defaults for 0 and for entries without one).

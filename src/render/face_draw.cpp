@@ -113,14 +113,11 @@ template <typename PointAt> void drawPart(const D3Face& face, int count, PointAt
     DrawCursor& c = sceneDrawState().cursor;
     const bool textured = ((face.flags & D3_FACE_TEXTURE) || (face.pointFlags & D3_POINT_TEXTURE)) &&
                           mode.textures && !mode.wireframe;
-    if (textured) {
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_ALPHA_TEST);
-    }
+    const bool line = face.shape == D3_SHAPE_POLYLINE || mode.wireframe;
+    setFaceSwitches(textured, !line);
     const bool hasColor = face.flags & D3_FACE_COLOR;
     const G3Rgba faceColor{face.color[0], face.color[1], face.color[2], face.color[3]};
-    if (face.shape == D3_SHAPE_POLYLINE || mode.wireframe) {
-        glDisable(GL_LIGHTING);
+    if (line) {
         applyColorMode(face.material, face.texture);
         if (hasColor) {
             applyColorAsMaterial(faceColor);
@@ -142,11 +139,6 @@ template <typename PointAt> void drawPart(const D3Face& face, int count, PointAt
         if (face.flags & D3_FACE_NORMAL) setNormal(face.normal);
     }
     drawPrimitive(face, count, pointAt, mode.wireframe, mode);
-    if (textured) {
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_ALPHA_TEST);
-    }
-    glEnable(GL_LIGHTING);
 }
 
 } // namespace

@@ -55,6 +55,37 @@ void resetFrameCursor() {
     c.color = {1, 1, 1, 1};
     glColor4fv(c.color.data());
     c.force = true;
+    SceneDrawState& s = sceneDrawState();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_LIGHTING);
+    s.texturing = false;
+    s.lighting = true;
+}
+
+void setFaceSwitches(bool texturing, bool lighting) {
+    SceneDrawState& s = sceneDrawState();
+    if (texturing != s.texturing) {
+        if (texturing) {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_ALPHA_TEST);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_ALPHA_TEST);
+        }
+        s.texturing = texturing;
+    }
+    if (lighting != s.lighting) {
+        if (lighting)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        s.lighting = lighting;
+    }
+}
+
+void endFaceSwitches() {
+    setFaceSwitches(false, true);
 }
 
 void setColor(const G3Rgba& color) {

@@ -69,9 +69,13 @@ std::string nearestFile(const D3Group* group) {
 void drawFaces(D3Group& group, bool tree, const PassMode& mode) {
     for (D3Face* face = group.faces.front(); face;) {
         D3Face* next = face->next();
-        if (!drawFace(*face, tree, mode)) z3Message(5372, nearestFile(&group));
+        if (!drawFace(*face, tree, mode)) {
+            endFaceSwitches(); // the box may redraw the window
+            z3Message(5372, nearestFile(&group));
+        }
         face = next;
     }
+    endFaceSwitches();
 }
 
 // The group's own material and texture become the inherited ones after being applied.
@@ -107,10 +111,12 @@ void drawGroupBody(D3Group& group, bool tree, const PassMode& mode) {
         drawFaces(group, tree, mode);
         return;
     }
-    glNewList(segment.list, GL_COMPILE_AND_EXECUTE);
+    // Made first and then called, so that the first frame is drawn from the list exactly as later ones.
+    glNewList(segment.list, GL_COMPILE);
     applyOwn(group, mode);
     drawFaces(group, tree, mode);
     glEndList();
+    glCallList(segment.list);
     segment.exit = c;
     segment.lastFrame = s.frame;
     s.cache->segments.emplace(key, segment);

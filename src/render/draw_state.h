@@ -87,6 +87,9 @@ struct SceneDrawState {
     // lighting on, which is what every face leaves behind when drawn alone.
     bool texturing = false;
     bool lighting = true;
+    // Shaded polygons in a row share one run of triangles (glBegin(GL_TRIANGLES) left open) until a
+    // call that must not come between glBegin and glEnd closes it.
+    bool runOpen = false;
 };
 SceneDrawState& sceneDrawState();
 
@@ -104,6 +107,8 @@ void resetFrameCursor();
 void setFaceSwitches(bool texturing, bool lighting);
 // Texturing and the alpha test off, lighting on.
 void endFaceSwitches();
+// Ends an open run of triangles.
+void closeRun();
 void setColor(const G3Rgba& color);
 void setNormal(const std::array<float, 3>& normal);
 // The material record drawn for a registry number (the defaults for 0 and for entries without one).

@@ -66,10 +66,46 @@ void emitPoint(const D3Face& face, const D3Point& p, bool lit, const PassMode& m
     glVertex3d(p.x, p.y, p.z);
 }
 
+// A shaded polygon goes into the open run of triangles, as a fan from its first point, when every
+// point carries the same attributes: each corner then gets exactly what it gets as a polygon.
+template <typename PointAt> bool runnable(const D3Face& face, int count, PointAt pointAt, const PassMode& mode) {
+    if (!sceneDrawState().caching || (face.pointFlags & D3_POINT_COLOR)) return false;
+    const std::uint32_t shared = (mode.textures ? D3_POINT_TEXTURE : 0) | D3_POINT_NORMAL;
+    const std::uint32_t first = pointAt(0).flags & shared;
+    for (int i = 1; i < count; ++i)
+        if ((pointAt(i).flags & shared) != first) return false;
+    return true;
+}
+
+template <typename PointAt> void addToRun(int count, PointAt pointAt, const PassMode& mode) {
+    SceneDrawState& s = sceneDrawState();
+    if (!s.runOpen) {
+        glBegin(GL_TRIANGLES);
+        s.runOpen = true;
+    }
+    auto corner = [&](const D3Point& p) {
+        if (p.flags & D3_POINT_NORMAL) glNormal3f(p.nx, p.ny, p.nz);
+        if ((p.flags & D3_POINT_TEXTURE) && mode.textures) glTexCoord2f(p.u, p.v);
+        glVertex3d(p.x, p.y, p.z);
+    };
+    for (int i = 1; i + 1 < count; ++i) {
+        corner(pointAt(0));
+        corner(pointAt(i));
+        corner(pointAt(i + 1));
+    }
+    const D3Point& last = pointAt(count - 1);
+    if (last.flags & D3_POINT_NORMAL) s.cursor.normal = {last.nx, last.ny, last.nz};
+}
+
 template <typename PointAt>
 void drawPrimitive(const D3Face& face, int count, PointAt pointAt, bool outline, const PassMode& mode) {
     const bool line = face.shape == D3_SHAPE_POLYLINE;
     const bool lit = !line && !mode.wireframe;
+    if (lit && count >= 3 && runnable(face, count, pointAt, mode)) {
+        addToRun(count, pointAt, mode);
+        return;
+    }
+    closeRun();
     if (lit) {
         glBegin(GL_POLYGON);
         for (int i = 0; i < count; ++i)

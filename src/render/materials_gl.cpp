@@ -63,8 +63,16 @@ void resetFrameCursor() {
     s.lighting = true;
 }
 
+void closeRun() {
+    SceneDrawState& s = sceneDrawState();
+    if (!s.runOpen) return;
+    glEnd();
+    s.runOpen = false;
+}
+
 void setFaceSwitches(bool texturing, bool lighting) {
     SceneDrawState& s = sceneDrawState();
+    if (texturing != s.texturing || lighting != s.lighting) closeRun();
     if (texturing != s.texturing) {
         if (texturing) {
             glEnable(GL_TEXTURE_2D);
@@ -85,6 +93,7 @@ void setFaceSwitches(bool texturing, bool lighting) {
 }
 
 void endFaceSwitches() {
+    closeRun();
     setFaceSwitches(false, true);
 }
 

@@ -137,6 +137,7 @@ void prepareTextures() {
 void bindTexture(int texture) {
     SceneDrawState& s = sceneDrawState();
     if (s.cursor.texture == texture) return;
+    closeRun();
     GLuint name = 0;
     if (s.cache)
         if (auto found = s.cache->textures.find(texture); found != s.cache->textures.end()) name = found->second.name;

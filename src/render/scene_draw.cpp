@@ -66,10 +66,10 @@ std::string nearestFile(const D3Group* group) {
     return "unknown";
 }
 
-void drawFaces(D3Group& group, bool tree, const PassMode& mode) {
+void drawFaces(D3Group& group, bool tree, const PassMode& mode, bool report = true) {
     for (D3Face* face = group.faces.front(); face;) {
         D3Face* next = face->next();
-        if (!drawFace(*face, tree, mode)) {
+        if (!drawFace(*face, tree, mode) && report) {
             endFaceSwitches(); // the box may redraw the window
             z3Message(5372, nearestFile(&group));
         }
@@ -104,17 +104,23 @@ void drawGroupBody(D3Group& group, bool tree, const PassMode& mode) {
         found->second.lastFrame = s.frame;
         return;
     }
+    // Concave faces are cut before the list is begun: a damaged one asks the user, and nothing may
+    // draw (a box can make the window redraw) while a list is being made.
+    if (!mode.wireframe)
+        for (D3Face* face = group.faces.front(); face; face = face->next())
+            if (face->shape == D3_SHAPE_CONCAVE && face->count() > 3 && !faceTriangles(*face))
+                z3Message(5372, nearestFile(&group));
     Segment segment;
     segment.list = glGenLists(1);
     if (segment.list == 0) { // out of list names: draw directly
         applyOwn(group, mode);
-        drawFaces(group, tree, mode);
+        drawFaces(group, tree, mode, false);
         return;
     }
     // Made first and then called, so that the first frame is drawn from the list exactly as later ones.
     glNewList(segment.list, GL_COMPILE);
     applyOwn(group, mode);
-    drawFaces(group, tree, mode);
+    drawFaces(group, tree, mode, false);
     glEndList();
     glCallList(segment.list);
     segment.exit = c;

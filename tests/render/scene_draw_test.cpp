@@ -191,6 +191,29 @@ TEST_F(SceneDrawTest, ConcaveFaceIsCutOnceAndDrawnWithoutItsNotch) {
     EXPECT_EQ(g3GetDrawCacheStats().triangulations, cuts + 1);
 }
 
+TEST_F(SceneDrawTest, DamagedConcaveFaceAsksOnceAndNamesItsFile) {
+    open();
+    z3LoadMessageText(std::string(kCatalogue) + "W 5372 M5372(%s)\n");
+    D3Group* file = d3CreateGroup("site", D3_GROUP_FILE, "site.geo");
+    D3Group* g = group("flat");
+    link(file, g);
+    // Four points on one line: no area to cut.
+    D3Face* f = addFace(g, {point(0, 0, 0), point(1, 0, 0), point(2, 0, 0), point(3, 0, 0)}, {0, 0, 1},
+                        D3_SHAPE_CONCAVE);
+    addSquare(g, 0, 1, 3, 4);
+    showPlan({file});
+    state.ui.queueAnswer(MbAnswer::No); // drop the concave kind
+    draw();
+    draw();
+    int questions = 0;
+    for (const auto& b : state.ui.boxes)
+        questions += b.caption == "面データ異常";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(f->shape, D3_SHAPE_SELF_INTERSECTING);
+    EXPECT_NE(boxTexts().find("M5372(site.geo)"), std::string::npos) << boxTexts();
+    EXPECT_FALSE(near(at(1.5, 2.5), 0, 0, 0)) << "the other faces are drawn";
+}
+
 struct TreeCase {
     double elevation; // degrees the eye looks down
     bool tree;

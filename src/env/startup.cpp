@@ -7,6 +7,7 @@
 #include "env/message_catalogue.h"
 #include "export/export.h"
 #include "geometry/model.h"
+#include "render/drawarea.h"
 #include "scene/scene.h"
 #include "scenefile/reader.h"
 #include "scenefile/scene_file.h"
@@ -192,6 +193,7 @@ std::vector<StartupStep> LibraryStartupSteps() {
                 return s3Initialize() == 1;
             },
             "ERROR!!! s3Initialize...\n", -1),
+        box("g3Initialize", [] { return g3Initialize() == 1; }, "ERROR!!! g3Initialize...\n", -1),
         box("dbSetDB(0)", [] { return dbSetDB(0) == 1; }, "ERROR!!! dbSetDB( 0 )...\n", -10),
         box("d3Initialize", [] { return d3Initialize() == 1; }, "ERROR!!! d3Initialize...\n", -2),
         box("dbInitialize", [] { return dbInitialize() == 1; }, "ERROR!!! dbInitialize...\n", -4),
@@ -281,6 +283,7 @@ void RunShutdown(const ShutdownHooks& hooks) {
     z3FreeMessage();
     if (hooks.printExitLine) std::fputs(" exit .....\n", stdout);
     i3ResetReader();
+    g3Terminate();
     d3Terminate();
     dbReleaseSceneTime();
     if (hooks.closeDocuments) hooks.closeDocuments();

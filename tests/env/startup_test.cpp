@@ -260,3 +260,14 @@ TEST_F(StartupTest, ShutdownAfterAHandOverStartLeavesTmp001Alone) {
     RunShutdown({nullptr, nullptr, false});
     EXPECT_FALSE(platform::isReadableFile(dir.file("temp/tmp001.txt")));
 }
+
+TEST_F(StartupTest, LibraryStepsRunInTheFixedOrder) {
+    std::vector<std::string> names;
+    for (const StartupStep& step : LibraryStartupSteps()) names.push_back(step.name);
+    const std::vector<std::string> expected = {"s3Initialize", "g3Initialize", "dbSetDB(0)", "d3Initialize",
+                                               "dbInitialize", "dbOpen(0)",    "dbSetDB(1)", "dbOpen(1)",
+                                               "dbSetDB(2)",   "dbOpen(2)",    "dbSetDB(3)", "dbOpen(3)"};
+    EXPECT_EQ(names, expected);
+    EXPECT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
+    EXPECT_TRUE(state.ui.boxes.empty());
+}

@@ -7,9 +7,15 @@ cd "$(dirname "$0")"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVISTRA_TESTS=OFF >/dev/null
 ninja -C build/release
 
-# The desktop window is not part of the program yet: until it is, draw the demo scene of the bundled
-# data store offscreen into a picture.
-echo "Vistra: the desktop window is not built yet; drawing the demo scene instead (vistra-tool render)."
+# With a display, the desktop window opens on the demo scene of the bundled data store.
+if [[ -n "${DISPLAY:-}" ]]; then
+  cd data
+  export ORVEN_ENV="$PWD/odbms.set"
+  exec ../build/release/src/app/vistra "${@:-odb/scene/demo.scn}"
+fi
+
+# Without a display, draw the demo scene offscreen into a picture.
+echo "Vistra: no display; drawing the demo scene instead (vistra-tool render)."
 out="$PWD/build/release/demo.jpg"
 cd data
 ../build/release/tools/vistra-tool/vistra-tool render --env odbms.set odb/scene/demo.scn -o "$out" "$@"

@@ -1,0 +1,11 @@
+#pragma once
+// What the program sets up around the Qt application: the environment before the first rendering
+// context, the numeric locale after Qt has started, and a Japanese font.
+
+class QApplication;
+
+// Before QApplication and the first context.
+void prepareProcessEnvironment();
+// After QApplication exists: LC_NUMERIC back to "C" and the Japanese interface font. Returns the
+// font family chosen ("" when none of the Japanese fonts is installed).
+const char* setupApplication(QApplication& app);

@@ -1,0 +1,64 @@
+#pragma once
+// The main window's command identifiers and its menu layout, as the menus show them. No Qt here:
+// the window builds its menus from this table, and tests read it directly.
+
+#include <string>
+#include <vector>
+
+namespace cmd {
+// File
+inline constexpr int NewScene = 32779;
+inline constexpr int NewGeometry = 32797;
+inline constexpr int ExampleSearch = 32798;
+inline constexpr int OpenScene = 32771;
+inline constexpr int OpenGeometry = 32799;
+inline constexpr int ReadGeometry = 32836;
+inline constexpr int SaveJpeg = 32894;
+inline constexpr int Save = 32787;
+inline constexpr int SaveAs = 32786;
+inline constexpr int Settings = 32856;
+inline constexpr int Report = 32853;
+inline constexpr int TidyFiles = 32882;
+inline constexpr int Scanner = 32800;
+inline constexpr int ColourPrint = 32803;
+inline constexpr int Exit = 57665;
+// View
+inline constexpr int WholeView = 32822;
+inline constexpr int InitialView = 32838;
+inline constexpr int Perspective = 32807;
+inline constexpr int Plan = 32817;
+inline constexpr int South = 32814;
+inline constexpr int East = 32777;
+inline constexpr int North = 32842;
+inline constexpr int West = 32843;
+inline constexpr int TimeWindow = 32778;
+inline constexpr int TextureMode = 32808;
+inline constexpr int ShadingMode = 32840;
+inline constexpr int WireframeMode = 32809;
+inline constexpr int GroundOnly = 32865;
+inline constexpr int GroundTexture = 32866;
+inline constexpr int GroundOptionsOff = 32864;
+inline constexpr int Grid = 32810;
+inline constexpr int AntiAlias = 32833;
+inline constexpr int SceneChoice = 32839;
+// Other
+inline constexpr int Shutter = 65535;
+inline constexpr int Help = 57670;
+inline constexpr int About = 57664;
+} // namespace cmd
+
+enum class MenuNodeKind { Item, Separator, Submenu, End };
+
+struct MenuNode {
+    MenuNodeKind kind;
+    int id = 0;        // items only
+    std::string label; // items and submenus
+};
+
+// The menu bar in order: each top-level menu is a Submenu ... End; an Item at the top level is a
+// command of the bar itself.
+const std::vector<MenuNode>& mainMenuLayout();
+// Every command identifier of the layout, in menu order.
+std::vector<int> mainMenuCommands();
+// The label of a command in the layout ("" when it is not there).
+std::string commandLabel(int id);

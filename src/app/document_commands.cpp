@@ -1,0 +1,116 @@
+#include "app/document_commands.h"
+
+#include "env/datastore.h"
+#include "geometry/model.h"
+#include "render/drawarea.h"
+#include "render/scene_draw.h"
+#include "render/view.h"
+#include "scene/scene.h"
+#include "scenefile/document.h"
+#include "scenefile/reader.h"
+#include "scenefile/writer.h"
+
+std::vector<D3Group*> documentRoots() {
+    std::vector<D3Group*> roots;
+    d3ForEachRootGroup([&](D3Group* g) {
+        roots.push_back(g);
+        return 1;
+    });
+    return roots;
+}
+
+void clearDocument(MainState& state) {
+    g3ResetScene();
+    i3RunStatement("RESET();");
+    s3Initialize();
+    const int selectionMode = state.selectionMode;
+    state = MainState{};
+    state.selectionMode = selectionMode;
+}
+
+bool newDocument(MainState& state, int fileKind) {
+    clearDocument(state);
+    if (fileKind == FILE_KIND_SCENE) {
+        if (!s3CreateDefaultScene()) return false;
+        state.currentScene = 0;
+    }
+    state.fileKind = fileKind;
+    state.unsaved = true;
+    showDocument(state);
+    return true;
+}
+
+bool openDocument(MainState& state, const std::string& path) {
+    clearDocument(state);
+    if (documentKindOf(path) == DOCUMENT_SCENE) {
+        std::vector<S3Scene*> scenes;
+        if (!readSceneDocument(path, &scenes) || scenes.empty()) return false;
+        state.fileKind = FILE_KIND_SCENE;
+        state.currentScene = s3GetSceneIndex(scenes.front());
+    } else {
+        if (!readGeometryDocument(path)) return false;
+        state.fileKind = FILE_KIND_GEOMETRY;
+    }
+    state.filePath = path;
+    state.unsaved = true;
+    showDocument(state);
+    return true;
+}
+
+bool openStartScene(MainState& state, const std::string& name) {
+    clearDocument(state);
+    std::vector<void*> scenes;
+    if (dbLoadScene(name.c_str(), &scenes) <= 0 || scenes.empty()) return false;
+    state.fileKind = FILE_KIND_SCENE;
+    state.currentScene = s3GetSceneIndex(static_cast<S3Scene*>(scenes.front()));
+    state.filePath = dbResolveScenePath(name).value_or(name);
+    state.unsaved = true;
+    showDocument(state);
+    return true;
+}
+
+bool openStartGeometry(MainState& state, const std::string& name) {
+    clearDocument(state);
+    D3Group* holder = nullptr;
+    if (dbLoadGeometry(name.c_str(), &holder) <= 0) return false;
+    state.fileKind = FILE_KIND_GEOMETRY;
+    state.filePath = dbResolveGeometryPath(name).value_or(name);
+    state.unsaved = true;
+    showDocument(state);
+    return true;
+}
+
+bool saveDocument(MainState& state, const std::string& path) {
+    bool ok = false;
+    if (state.fileKind == FILE_KIND_SCENE) {
+        std::vector<S3Scene*> scenes;
+        for (int i = 0; i < s3GetSceneCount(); ++i)
+            scenes.push_back(s3GetScene(i));
+        ok = i3WriteScenes(path, scenes) == 1;
+    } else if (state.fileKind == FILE_KIND_GEOMETRY) {
+        const std::vector<D3Group*> roots = documentRoots();
+        ok = i3SaveFile(path, roots, 0, roots.empty() ? nullptr : roots.front()) == 1;
+    }
+    if (!ok) return false;
+    state.filePath = path;
+    state.unsaved = false;
+    return true;
+}
+
+void showDocument(const MainState& state) {
+    const S3Scene* scene = state.fileKind == FILE_KIND_SCENE ? s3GetScene(state.currentScene) : nullptr;
+    if (scene) {
+        g3ApplyScene(scene);
+        if (!scene->camera) g3SetViewMode(G3_VIEW_PERSPECTIVE);
+        return;
+    }
+    g3ResetScene();
+    const std::vector<D3Group*> roots = documentRoots();
+    g3SetGroups(roots);
+    g3SetViewMode(G3_VIEW_PERSPECTIVE);
+}
+
+void installSceneDrawing() {
+    // The renderer's own frame drawer shows the scene: lights, images and the group trees.
+    g3SetSceneDrawer(nullptr);
+}

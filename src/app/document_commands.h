@@ -1,0 +1,34 @@
+#pragma once
+// Opening, creating and saving the main window's document, and showing it in the current draw
+// area. No Qt here; the window asks for file names and redraws.
+
+#include "app/main_state.h"
+
+#include <string>
+#include <vector>
+
+struct D3Group;
+
+// The root groups of the geometry model, in table order.
+std::vector<D3Group*> documentRoots();
+
+// Empties the geometry and scene models and what the current draw area shows.
+void clearDocument(MainState& state);
+// Empty data of the kind (a scene file gets one default scene); the work counts as unsaved.
+bool newDocument(MainState& state, int fileKind);
+// Reads a scene (.scn) or geometry file in place of the open one and shows it. False (the models
+// left empty) when the file cannot be read or a scene file holds no scene.
+bool openDocument(MainState& state, const std::string& path);
+// A file asked for at start: the name is looked up in the data store (the user geometry directory
+// first), as the start request has set it up.
+bool openStartScene(MainState& state, const std::string& name);
+bool openStartGeometry(MainState& state, const std::string& name);
+// Writes the open document to `path` (scenes, or the root groups as a geometry file); on success
+// the path becomes the document's and the unsaved flag is cleared.
+bool saveDocument(MainState& state, const std::string& path);
+
+// Shows the state's current scene (its groups, camera, lights, images and time) or, for a geometry
+// file, every root group fitted into the view.
+void showDocument(const MainState& state);
+// Installs how the renderer draws the document's scene; called once the draw area exists.
+void installSceneDrawing();

@@ -1,0 +1,139 @@
+#include "app/drawing_frame.h"
+
+#include "app/document_commands.h"
+#include "app/navigation.h"
+#include "render/context_glx.h"
+#include "render/drawarea.h"
+#include "render/view.h"
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+CDrawingFrame::CDrawingFrame(int width, int height, QWidget* parent) : QWidget(parent) {
+    setMinimumSize(64, 64);
+    resize(width, height);
+    setAttribute(Qt::WA_NativeWindow);
+    setMouseTracking(false);
+}
+
+CDrawingFrame::~CDrawingFrame() {
+    delete notifier_;
+    notifier_ = nullptr;
+    // The pair must go before the surface it refers to.
+    if (glx_) wg3RemoveDrawarea(glx_.get());
+}
+
+FrameStartResult CDrawingFrame::start(const std::vector<StartupStep>& steps, const StartHost& host) {
+    DrawingFrameHooks hooks;
+    hooks.width = width();
+    hooks.height = height();
+    hooks.createWindow = [this] {
+        glx_ = std::make_unique<GlxWindow>(static_cast<unsigned long>(winId()), 0, 0, width(), height());
+        return true;
+    };
+    hooks.acquireDeviceContext = [this] { return glx_->isOpen(); };
+    hooks.createGLContext = [this] {
+        if (wg3CreateWindowDrawing(*glx_) < 0) return false;
+        embed();
+        return true;
+    };
+    hooks.setupRendererState = [] { return g3ApplyEnvironment() != 0; };
+    hooks.createWorkingRecords = [] {
+        installSceneDrawing();
+        return true;
+    };
+    hooks.setClearColor = [](float r, float g, float b, float a) { g3SetColor(G3_COLOR_BACKGROUND, r, g, b, a); };
+    return CreateDrawingFrame(hooks, steps, host);
+}
+
+void CDrawingFrame::embed() {
+    foreign_ = QWindow::fromWinId(static_cast<WId>(glx_->windowId()));
+    container_ = QWidget::createWindowContainer(foreign_, this);
+    container_->setGeometry(rect());
+    container_->installEventFilter(this);
+    container_->show();
+    glx_->show();
+    notifier_ = new QSocketNotifier(glx_->connectionFd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { pumpEvents(); });
+}
+
+void CDrawingFrame::pumpEvents() {
+    if (!glx_) return;
+    const GlxWindow::Events events = glx_->processEvents();
+    if (events.exposed || events.resized) redraw();
+}
+
+void CDrawingFrame::redraw() {
+    if (!glx_ || glx_->windowId() == 0) return;
+    if (!wg3AssignDrawarea(glx_.get())) return;
+    g3SetWindowSize(glx_->width(), glx_->height());
+    wg3Redraw(glx_.get());
+    ++redraws_;
+}
+
+std::vector<unsigned char> CDrawingFrame::readPixels(int& width, int& height) {
+    width = height = 0;
+    if (!glx_ || glx_->windowId() == 0 || !wg3AssignDrawarea(glx_.get())) return {};
+    width = glx_->width();
+    height = glx_->height();
+    g3SetWindowSize(width, height);
+    g3Clear();
+    g3Draw();
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    wg3SwapBuffers();
+    return pixels;
+}
+
+void CDrawingFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (container_) container_->setGeometry(rect());
+    // The new size reaches the GL window's connection as a configure event; read it once the
+    // window system has had the request.
+    QTimer::singleShot(0, this, [this] { pumpEvents(); });
+}
+
+bool CDrawingFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == container_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::Wheel: wheelEvent(static_cast<QWheelEvent*>(event)); return true;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDrawingFrame::mousePressEvent(QMouseEvent* event) { lastMouse_ = event->position().toPoint(); }
+
+void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const QPoint d = p - lastMouse_;
+    lastMouse_ = p;
+    int buttons = 0;
+    if (event->buttons() & Qt::LeftButton) buttons |= 1;
+    if (event->buttons() & Qt::RightButton) buttons |= 2;
+    if (event->buttons() & Qt::MiddleButton) buttons |= 4;
+    const DragKind kind = dragKindFor(buttons, event->modifiers() & Qt::ShiftModifier);
+    if (kind == DragKind::None || !glx_ || !wg3AssignDrawarea(glx_.get())) return;
+    applyDrag(kind, d.x(), d.y(), height());
+    redraw();
+    Q_EMIT navigated();
+}
+
+void CDrawingFrame::wheelEvent(QWheelEvent* event) {
+    if (!glx_ || !wg3AssignDrawarea(glx_.get())) return;
+    applyWheel(event->angleDelta().y() / 120.0);
+    redraw();
+    Q_EMIT navigated();
+}

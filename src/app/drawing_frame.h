@@ -1,0 +1,51 @@
+#pragma once
+// The drawing frame: the renderer's GLX child window embedded in the view. Its creation starts the
+// libraries; it redraws on expose and resize, and turns mouse drags into camera moves.
+
+#include "env/startup.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+
+class GlxWindow;
+class QSocketNotifier;
+class QWindow;
+
+class CDrawingFrame : public QWidget {
+    Q_OBJECT
+public:
+    CDrawingFrame(int width, int height, QWidget* parent = nullptr);
+    ~CDrawingFrame() override;
+
+    // Creates the GL window and runs the start-up of the libraries and the start request.
+    FrameStartResult start(const std::vector<StartupStep>& steps, const StartHost& host);
+    // Makes the frame's context current and draws one frame now.
+    void redraw();
+    // Draws a frame and reads its pixels (RGBA rows, bottom row first); empty before start.
+    std::vector<unsigned char> readPixels(int& width, int& height);
+    GlxWindow* glxWindow() const { return glx_.get(); }
+    int redrawCount() const { return redraws_; }
+
+Q_SIGNALS:
+    void navigated();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void embed();
+    void pumpEvents();
+
+    std::unique_ptr<GlxWindow> glx_;
+    QWindow* foreign_ = nullptr;
+    QWidget* container_ = nullptr;
+    QSocketNotifier* notifier_ = nullptr;
+    QPoint lastMouse_;
+    int redraws_ = 0;
+};

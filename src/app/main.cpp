@@ -1,0 +1,39 @@
+// vistra: the desktop program.
+#include "app/app_setup.h"
+#include "app/main_frame.h"
+#include "app/qt_platform.h"
+#include "geometry/model.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    prepareProcessEnvironment();
+    QApplication app(argc, argv);
+    setupApplication(app);
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    ParseStartCommandLine(arguments);
+
+    QtUi ui;
+    QtTimers timers;
+    ScopedUiBackend uiGuard(&ui);
+    TimerBackend* previousTimers = uiSetTimerBackend(&timers);
+    d3InstallOutOfMemoryHandler();
+
+    int code = 0;
+    {
+        CMainFrame frame;
+        const FrameStartResult start = frame.startDrawing();
+        if (start.status != 0) return 1;
+        // A library that could not start ends the program at once, without the shutdown.
+        if (start.exitCode) return *start.exitCode;
+        frame.show();
+        frame.redraw();
+        code = app.exec();
+    }
+    RunShutdown({});
+    uiSetTimerBackend(previousTimers);
+    return code;
+}

@@ -1,0 +1,148 @@
+#include "app/main_frame.h"
+
+#include "app/commands.h"
+#include "app/document_commands.h"
+#include "app/drawing_frame.h"
+#include "app/vistra_view.h"
+#include "env/datastore.h"
+#include "render/drawarea.h"
+#include "scenefile/reader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <stack>
+
+namespace {
+constexpr const char* kTitle = "Vistra 2.07(NV)";
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    // The catalogue's lookup of BIN_PATH reads the environment file: both exist from here on.
+    StartMainWindow();
+    const WindowPlacement place = mainWindowPlacement();
+    setWindowTitle(QString::fromUtf8(kTitle));
+    move(place.x, place.y);
+    view_ = new CVistraView(place.drawWidth, place.drawHeight, this);
+    setCentralWidget(view_);
+    registerCommands();
+    buildMenus();
+    resize(place.width, place.height);
+    updateStatus();
+    // Reader errors go to the error log while the window runs.
+    i3SetErrorMode(4);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+FrameStartResult CMainFrame::startDrawing() {
+    const std::vector<StartupStep> steps = LibraryStartupSteps();
+    StartHost host;
+    host.loadScene = [this](const std::string& name) { return openStartScene(state_, name); };
+    host.loadGeometry = [this](const std::string& name) { return openStartGeometry(state_, name); };
+    host.setSceneTime = [](double time) { dbSetSceneTime(static_cast<float>(time)); };
+    host.selectSlot = [](int slot) { return dbSetDB(slot) == 1; };
+    host.setUserGeometryDirectory = [](const std::string& dir) { dbSetUserGeometryDirectory(dir); };
+    host.showName = [this](const std::string&) { updateStatus(); };
+    FrameStartResult result = view_->drawingFrame()->start(steps, host);
+    updateMenus();
+    updateStatus();
+    return result;
+}
+
+void CMainFrame::registerCommands() {
+    handlers_[cmd::NewScene] = [this] { cmdNew(FILE_KIND_SCENE); };
+    handlers_[cmd::NewGeometry] = [this] { cmdNew(FILE_KIND_GEOMETRY); };
+    handlers_[cmd::OpenScene] = [this] { cmdOpen(FILE_KIND_SCENE); };
+    handlers_[cmd::OpenGeometry] = [this] { cmdOpen(FILE_KIND_GEOMETRY); };
+    handlers_[cmd::Save] = [this] { cmdSave(); };
+    handlers_[cmd::SaveAs] = [this] { cmdSaveAs(); };
+    handlers_[cmd::SaveJpeg] = [this] { cmdSaveJpeg(); };
+    handlers_[cmd::Exit] = [this] { close(); };
+    for (int id : {cmd::Perspective, cmd::Plan, cmd::South, cmd::East, cmd::North, cmd::West})
+        handlers_[id] = [this, id] { cmdView(id); };
+    for (int id : {cmd::TextureMode, cmd::ShadingMode, cmd::WireframeMode, cmd::GroundOnly, cmd::GroundTexture,
+                   cmd::GroundOptionsOff})
+        handlers_[id] = [this, id] { cmdDisplay(id); };
+    handlers_[cmd::WholeView] = [this] { cmdWholeView(); };
+    handlers_[cmd::InitialView] = [this] { cmdInitialView(); };
+    handlers_[cmd::Help] = [this] { cmdHelp(); };
+    handlers_[cmd::About] = [this] { cmdAbout(); };
+}
+
+void CMainFrame::buildMenus() {
+    std::stack<QMenu*> open;
+    for (const MenuNode& node : mainMenuLayout()) {
+        const QString label = QString::fromStdString(node.label);
+        switch (node.kind) {
+        case MenuNodeKind::Submenu:
+            open.push(open.empty() ? menuBar()->addMenu(label) : open.top()->addMenu(label));
+            break;
+        case MenuNodeKind::End: open.pop(); break;
+        case MenuNodeKind::Separator: open.top()->addSeparator(); break;
+        case MenuNodeKind::Item: {
+            QAction* a = open.empty() ? menuBar()->addAction(label) : open.top()->addAction(label);
+            a->setData(node.id);
+            a->setObjectName(QString("cmd%1").arg(node.id));
+            const int id = node.id;
+            connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+            actions_[id] = a;
+            break;
+        }
+        }
+    }
+    updateMenus();
+}
+
+void CMainFrame::updateMenus() {
+    for (auto& [id, a] : actions_)
+        a->setEnabled(handlers_.count(id) != 0);
+    const bool open = state_.fileKind != FILE_KIND_NONE;
+    for (int id : {cmd::Save, cmd::SaveAs})
+        actions_[id]->setEnabled(open);
+    actions_[cmd::InitialView]->setEnabled(state_.fileKind == FILE_KIND_SCENE);
+}
+
+bool CMainFrame::runCommand(int id) {
+    auto it = handlers_.find(id);
+    if (it == handlers_.end()) return false;
+    it->second();
+    updateMenus();
+    return true;
+}
+
+QAction* CMainFrame::action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::redraw() { view_->drawingFrame()->redraw(); }
+
+void CMainFrame::updateStatus() { view_->setStatusText(statusText(state_)); }
+
+bool CMainFrame::settleUnsavedWork() {
+    if (!state_.unsaved) return true;
+    switch (saveOutcomeFor(askToSave(state_))) {
+    case SaveOutcome::Proceed: return true;
+    case SaveOutcome::Stay: return false;
+    case SaveOutcome::SaveThenProceed:
+        cmdSave();
+        // A save that did not happen keeps the work where it is.
+        return !state_.unsaved;
+    }
+    return false;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!settleUnsavedWork()) {
+        event->ignore();
+        return;
+    }
+    // Text windows close with the main window, so that the program ends.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->close();
+    event->accept();
+}

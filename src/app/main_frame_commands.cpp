@@ -1,0 +1,139 @@
+// The main window's command handlers.
+#include "app/main_frame.h"
+
+#include "app/commands.h"
+#include "app/document_commands.h"
+#include "app/drawing_frame.h"
+#include "app/vistra_view.h"
+#include "env/environment.h"
+#include "env/message_catalogue.h"
+#include "image/image.h"
+#include "image/image_io.h"
+#include "platform/paths.h"
+#include "render/view.h"
+#include "scene/scene.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstring>
+
+namespace {
+
+QString dialogFilter(int fileKind) { return QString::fromStdString(fileFilterFor(fileKind)); }
+
+// The directory a file dialog starts in: the master collection's directory of that kind.
+QString startDirectory(int fileKind) {
+    const auto dir = e3GetEnvText(fileKind == FILE_KIND_SCENE ? EnvKey::FILE_PATH_MASTER_SCENE
+                                                              : EnvKey::FILE_PATH_MASTER_GEOMETRY);
+    return dir ? QString::fromStdString(*dir) : QString();
+}
+
+} // namespace
+
+bool CMainFrame::openFile(const std::string& path) {
+    const bool ok = openDocument(state_, path);
+    if (!ok) z3Message(1002, path);
+    updateMenus();
+    updateStatus();
+    redraw();
+    return ok;
+}
+
+bool CMainFrame::saveFile(const std::string& path) {
+    const bool ok = saveDocument(state_, path);
+    // The geometry writer reports its own failures; a scene file that was not written is said here.
+    if (!ok && state_.fileKind == FILE_KIND_SCENE) z3Message(1001);
+    updateStatus();
+    return ok;
+}
+
+void CMainFrame::cmdNew(int fileKind) {
+    if (!settleUnsavedWork()) return;
+    newDocument(state_, fileKind);
+    updateStatus();
+    redraw();
+}
+
+void CMainFrame::cmdOpen(int fileKind) {
+    if (!settleUnsavedWork()) return;
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString::fromUtf8("開く"), startDirectory(fileKind), dialogFilter(fileKind));
+    if (!file.isEmpty()) openFile(file.toStdString());
+}
+
+void CMainFrame::cmdSave() {
+    if (state_.fileKind == FILE_KIND_NONE) return;
+    if (state_.filePath.empty()) {
+        cmdSaveAs();
+        return;
+    }
+    saveFile(state_.filePath);
+}
+
+void CMainFrame::cmdSaveAs() {
+    if (state_.fileKind == FILE_KIND_NONE) return;
+    const QString start = state_.filePath.empty() ? startDirectory(state_.fileKind)
+                                                  : QString::fromStdString(state_.filePath);
+    const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("名前を付けて保存"), start,
+                                                      dialogFilter(state_.fileKind));
+    if (!file.isEmpty()) saveFile(file.toStdString());
+}
+
+void CMainFrame::cmdSaveJpeg() {
+    int width = 0, height = 0;
+    const std::vector<unsigned char> pixels = view_->drawingFrame()->readPixels(width, height);
+    if (pixels.empty()) return;
+    const auto dir = e3GetEnvText(EnvKey::FILE_PATH_SNAPSHOT);
+    const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("JPEG形式で出力"),
+                                                      dir ? QString::fromStdString(*dir) : QString(),
+                                                      QString::fromUtf8("JPEG ファイル (*.jpg)"));
+    if (file.isEmpty()) return;
+    RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::memcpy(image.pixels.data(), pixels.data(), pixels.size());
+    if (!WriteJpegImage(file.toStdString(), image)) z3Message(1001);
+}
+
+void CMainFrame::cmdView(int id) {
+    const int mode = viewModeForCommand(id);
+    if (viewSwitchFor(g3GetViewMode(), mode) == ViewSwitch::Beep) {
+        QApplication::beep();
+        return;
+    }
+    g3SetViewMode(mode);
+    redraw();
+}
+
+void CMainFrame::cmdDisplay(int id) {
+    const std::optional<FlagChange> change = displayFlagsForCommand(id);
+    if (!change) return;
+    for (int f : change->on)
+        g3SetFlag(f);
+    for (int f : change->off)
+        g3ClearFlag(f);
+    redraw();
+}
+
+void CMainFrame::cmdWholeView() {
+    g3FitWholeScene();
+    redraw();
+}
+
+void CMainFrame::cmdInitialView() {
+    if (state_.fileKind != FILE_KIND_SCENE) return;
+    showDocument(state_);
+    redraw();
+}
+
+void CMainFrame::cmdHelp() {
+    const std::string dir = e3GetEnvText(EnvKey::FILE_PATH_HELP).value_or("");
+    uiShowTextFile(platform::joinPath(dir, "mainfrm.txt"), "ヘルプ");
+}
+
+void CMainFrame::cmdAbout() {
+    uiMessageBox("Vistra 2.07(NV)\n3次元景観作成プログラム", "バージョン情報", MbButtons::Ok, MbIcon::Information);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The main window's state and the command logic that needs no window: view and display switches,
+// the save question's outcome, the status text. The window calls these and redraws.
+
+#include "platform/ui.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum FileKind : int { FILE_KIND_NONE = 0, FILE_KIND_SCENE = 1, FILE_KIND_GEOMETRY = 2 };
+
+struct MainState {
+    int fileKind = FILE_KIND_NONE;
+    bool unsaved = false;     // set when a file is created or opened
+    std::string filePath;     // the open file ("" for new data)
+    int currentScene = -1;    // index in the scene model, -1 without one
+    int selectionMode = 1;    // 1 group, 2 face, 3 same-colour faces
+};
+
+// The view code a view command chooses (32 perspective, 1 south, 2 plan, 4 east, 8 north, 16 west),
+// or 0 for another command.
+int viewModeForCommand(int id);
+
+enum class ViewSwitch { Change, Beep };
+// Choosing perspective while already in perspective only beeps; every other choice changes the view.
+ViewSwitch viewSwitchFor(int currentMode, int newMode);
+
+// The display flags a display command switches on and off.
+struct FlagChange {
+    std::vector<int> on;
+    std::vector<int> off;
+};
+std::optional<FlagChange> displayFlagsForCommand(int id);
+
+// What happens after the save question: Yes saves first, No goes on without saving; every other
+// answer (Cancel, or the box closed) keeps the work and stays where it is.
+enum class SaveOutcome { SaveThenProceed, Proceed, Stay };
+SaveOutcome saveOutcomeFor(MbAnswer answer);
+
+// The save window's question when unsaved work would be lost: Yes, No or Cancel.
+MbAnswer askToSave(const MainState& state);
+
+// The status panel: the open file and the current scene's name.
+std::string statusText(const MainState& state);
+
+// File dialog filters of the open and save commands.
+std::string fileFilterFor(int fileKind);
+
+// Position and size of the main window from the environment key WINDOW (x, y, width and height of
+// the drawing area; the frame is 81 pixels higher), or 70, 70, 450, 531 when it cannot answer.
+struct WindowPlacement {
+    int x, y, width, height;      // the frame
+    int drawWidth, drawHeight;    // the drawing area
+};
+WindowPlacement mainWindowPlacement();

@@ -1,0 +1,41 @@
+#include "scenefile/document.h"
+
+#include "env/datastore.h"
+#include "env/environment.h"
+#include "platform/paths.h"
+#include "scene/scene.h"
+#include "scenefile/geometry_file.h"
+
+#include <optional>
+
+DocumentKind documentKindOf(const std::string& path) {
+    return platform::equalsIgnoreCase(platform::extensionOf(path), ".scn") ? DOCUMENT_SCENE : DOCUMENT_GEOMETRY;
+}
+
+bool readSceneDocument(const std::string& file, std::vector<S3Scene*>* scenes) {
+    const std::string path = platform::toSlashes(file);
+    if (!platform::isReadableFile(path)) return false;
+    const std::string dir = platform::directoryPart(path).empty() ? "." : platform::directoryPart(path);
+    const std::optional<std::string> master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+    // As at start-up: a scene outside the master scene directory finds its geometry beside it.
+    if (master && platform::canonicalPath(dir) == platform::canonicalPath(*master))
+        dbSetUserGeometryDirectory(std::nullopt);
+    else
+        dbSetUserGeometryDirectory(dir);
+    std::vector<void*> added;
+    // A bare name would be looked up in the data store; the user named this very file.
+    const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
+    dbLoadScene(name.c_str(), &added);
+    if (scenes)
+        for (void* s : added)
+            scenes->push_back(static_cast<S3Scene*>(s));
+    return true;
+}
+
+D3Group* readGeometryDocument(const std::string& file) {
+    const std::string path = platform::toSlashes(file);
+    if (!platform::isReadableFile(path)) return nullptr;
+    const std::string dir = platform::directoryPart(path);
+    dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".") : std::optional<std::string>(dir));
+    return i3ReadGeometryFile(path);
+}

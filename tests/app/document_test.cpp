@@ -1,0 +1,104 @@
+#include "app/document_commands.h"
+
+#include "env/startup.h"
+#include "platform/paths.h"
+#include "render/drawarea.h"
+#include "scene/scene.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The bundled data store, started as the window starts it.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clean.setOrvenEnv(VISTRA_DATA_DIR "/odbms.set");
+        clean.chdir(VISTRA_DATA_DIR);
+        startupReset();
+        StartMainWindow();
+        ASSERT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
+    }
+    void TearDown() override {
+        MainState state;
+        clearDocument(state);
+    }
+    testing_support::CleanState clean;
+    testing_support::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(DocumentTest, OpeningTheDemoSceneMakesItsFirstSceneCurrent) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, "odb/scene/demo.scn"));
+    EXPECT_EQ(state.fileKind, FILE_KIND_SCENE);
+    EXPECT_TRUE(state.unsaved);
+    ASSERT_GE(state.currentScene, 0);
+    EXPECT_EQ(s3GetScene(state.currentScene)->name, "SCN1");
+    EXPECT_EQ(s3GetSceneCount(), 2);
+    EXPECT_FALSE(documentRoots().empty());
+    const std::string status = statusText(state);
+    EXPECT_NE(status.find("demo.scn"), std::string::npos) << status;
+    EXPECT_NE(status.find("SCN1"), std::string::npos) << status;
+}
+
+TEST_F(DocumentTest, AMissingFileLeavesNoDocument) {
+    MainState state;
+    EXPECT_FALSE(openDocument(state, "odb/scene/no_such_scene.scn"));
+    EXPECT_EQ(state.fileKind, FILE_KIND_NONE);
+    EXPECT_FALSE(openDocument(state, dir.file("nothing.geo")));
+    EXPECT_EQ(state.fileKind, FILE_KIND_NONE);
+    EXPECT_EQ(statusText(state), "ファイルなし");
+}
+
+TEST_F(DocumentTest, SavedGeometryReadsBackWithTheSameGroups) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, "odb/geometry/demo.geo"));
+    EXPECT_EQ(state.fileKind, FILE_KIND_GEOMETRY);
+    std::vector<std::string> before;
+    int faces = 0;
+    d3ForEachGroup([&](D3Group* g) {
+        before.push_back(g->name);
+        faces += static_cast<int>(g->faces.size());
+        return 1;
+    });
+    ASSERT_FALSE(before.empty());
+    const std::string out = dir.file("copy.geo");
+    ASSERT_TRUE(saveDocument(state, out));
+    EXPECT_FALSE(state.unsaved);
+    EXPECT_EQ(state.filePath, out);
+
+    MainState again;
+    ASSERT_TRUE(openDocument(again, out));
+    int facesAgain = 0;
+    int groupsAgain = 0;
+    d3ForEachGroup([&](D3Group* g) {
+        ++groupsAgain;
+        facesAgain += static_cast<int>(g->faces.size());
+        return 1;
+    });
+    EXPECT_EQ(facesAgain, faces);
+    EXPECT_EQ(groupsAgain, static_cast<int>(before.size()));
+}
+
+TEST_F(DocumentTest, SavedSceneFileKeepsItsScenes) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, "odb/scene/demo.scn"));
+    const std::string out = dir.file("copy.scn");
+    ASSERT_TRUE(saveDocument(state, out));
+    EXPECT_FALSE(state.unsaved);
+    const std::string text = testing_support::readWhole(out);
+    EXPECT_NE(text.find("SCN1"), std::string::npos);
+    EXPECT_NE(text.find("SCN2"), std::string::npos);
+}
+
+TEST_F(DocumentTest, NewSceneDataHasOneDefaultSceneAndCountsAsUnsaved) {
+    MainState state;
+    ASSERT_TRUE(newDocument(state, FILE_KIND_SCENE));
+    EXPECT_EQ(state.fileKind, FILE_KIND_SCENE);
+    EXPECT_TRUE(state.unsaved);
+    EXPECT_EQ(s3GetSceneCount(), 1);
+    EXPECT_TRUE(state.filePath.empty());
+}

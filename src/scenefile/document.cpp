@@ -32,10 +32,12 @@ bool readSceneDocument(const std::string& file, std::vector<S3Scene*>* scenes) {
     return true;
 }
 
-D3Group* readGeometryDocument(const std::string& file) {
+bool readGeometryDocument(const std::string& file) {
     const std::string path = platform::toSlashes(file);
-    if (!platform::isReadableFile(path)) return nullptr;
+    if (!platform::isReadableFile(path)) return false;
+    // Files that the document includes are looked for beside it.
     const std::string dir = platform::directoryPart(path);
     dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".") : std::optional<std::string>(dir));
-    return i3ReadGeometryFile(path);
+    i3ReadGeometryFile(path);
+    return true;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-struct D3Group;
 struct S3Scene;
 
 // The kind of document a file name stands for: 1 scene file (".scn", any case), 2 geometry file.
@@ -16,5 +15,6 @@ DocumentKind documentKindOf(const std::string& path);
 // Reads a scene file into the scene model; the scenes it added go to `scenes` when given. False when
 // the file cannot be read.
 bool readSceneDocument(const std::string& file, std::vector<S3Scene*>* scenes = nullptr);
-// Reads a geometry file into the geometry model; its first root group, or null when it cannot be read.
-D3Group* readGeometryDocument(const std::string& file);
+// Reads a geometry file into the geometry model. False when the file cannot be read; a file with
+// bad statements is still read (the reader reports them and keeps what is good).
+bool readGeometryDocument(const std::string& file);

@@ -2,36 +2,19 @@
 
 #include "json.h"
 
-#include "env/datastore.h"
-#include "env/environment.h"
 #include "geometry/model.h"
-#include "platform/paths.h"
 #include "scene/scene.h"
-#include "scenefile/geometry_file.h"
+#include "scenefile/document.h"
 #include "scenefile/numbers.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-std::string canonical(const std::string& path) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        std::string r = real;
-        std::free(real);
-        return r;
-    }
-    return path;
-}
-
 // A float as the files write it ("0.4", not 0.4000000059604645).
 double shortFloat(float v) {
     return std::strtod(i3FormatFloat(v).c_str(), nullptr);
-}
-
-bool isScene(const std::string& file) {
-    return platform::equalsIgnoreCase(platform::extensionOf(file), ".scn");
 }
 
 void nameOrNull(JsonWriter& w, const S3Object* o) {
@@ -43,30 +26,10 @@ void nameOrNull(JsonWriter& w, const S3Object* o) {
 
 } // namespace
 
-bool toolReadSceneDocument(const std::string& file) {
-    const std::string path = platform::toSlashes(file);
-    if (!platform::isReadableFile(path)) return false;
-    const std::string dir = platform::directoryPart(path).empty() ? "." : platform::directoryPart(path);
-    const std::optional<std::string> master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
-    // As at start-up: a scene outside the master scene directory finds its geometry beside it.
-    if (master && canonical(dir) == canonical(*master))
-        dbSetUserGeometryDirectory(std::nullopt);
-    else
-        dbSetUserGeometryDirectory(dir);
-    std::vector<void*> scenes;
-    dbLoadScene(path.find('/') == std::string::npos ? ("./" + path).c_str() : path.c_str(), &scenes);
-    return true;
-}
+bool toolReadSceneDocument(const std::string& file) { return readSceneDocument(file); }
 
 bool toolOpenDocument(const std::string& file) {
-    if (isScene(file)) return toolReadSceneDocument(file);
-    if (!platform::isReadableFile(file)) return false;
-    // Files that the document includes are looked for beside it, as when the window opens it.
-    const std::string dir = platform::directoryPart(platform::toSlashes(file));
-    dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".")
-                                           : std::optional<std::string>(dir));
-    i3ReadGeometryFile(file);
-    return true;
+    return documentKindOf(file) == DOCUMENT_SCENE ? readSceneDocument(file) : readGeometryDocument(file);
 }
 
 void writeScenesJson(JsonWriter& w) {

@@ -84,6 +84,7 @@ int g3Initialize() {
     s.cd = -1;
     s.probeDue = true;
     s.autoNearFar = false;
+    g3detail::resetSelection();
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "env/message_catalogue.h"
 #include "render/draw_state.h"
 #include "render/overlays.h"
+#include "render/selection.h"
 #include "render/state.h"
 
 #include "image/image.h"
@@ -246,13 +247,7 @@ void drawHighlight(const G3Drawarea& a) {
             std::function<void(const D3Group&, int)> outline = [&](const D3Group& g, int depth) {
                 if (depth > D3_MAX_PATH_PAIRS) return;
                 for (const D3Face& f : g.faces) {
-                    if (entry.mode == 3 && entry.face) {
-                        bool same = true;
-                        for (int k = 0; k < 3; ++k)
-                            same = same && std::fabs(f.color[static_cast<std::size_t>(k)] -
-                                                     entry.face->color[static_cast<std::size_t>(k)]) <= 0.001f;
-                        if (!same) continue;
-                    }
+                    if (entry.mode == 3 && entry.face && !g3IsSameColorFace(f, *entry.face)) continue;
                     drawFaceOutline(f);
                 }
                 for (const auto& link : g.children) {

@@ -50,4 +50,7 @@ void sampleSurfaceDestroyed(Wg3Surface* surface);
 // Loads the view's matrices into OpenGL when a context is current.
 void loadViewMatrices(const G3Drawarea& area);
 
+// The selection mode and current candidate back to their start values.
+void resetSelection();
+
 } // namespace g3detail

@@ -68,5 +68,6 @@ struct AppCoreTest : ::testing::Test {
 };
 
 inline void expectMatrixNear(const D3Matrix& a, const D3Matrix& b, double tolerance = 1e-9) {
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
 }

@@ -153,13 +153,18 @@ TEST(ColourSliders, ScrollCodesMoveAndClamp) {
         std::optional<int> to;
     };
     const Case cases[] = {
-        {50, ScrollCode::LineLeft, 0, 49},   {50, ScrollCode::LineRight, 0, 51},
-        {50, ScrollCode::PageLeft, 0, 40},   {95, ScrollCode::PageRight, 0, 100},
-        {5, ScrollCode::PageLeft, 0, 0},     {50, ScrollCode::ThumbTrack, 77, 77},
-        {50, ScrollCode::ThumbTrack, 140, 100}, {50, ScrollCode::ThumbPosition, 77, std::nullopt},
+        {50, ScrollCode::LineLeft, 0, 49},
+        {50, ScrollCode::LineRight, 0, 51},
+        {50, ScrollCode::PageLeft, 0, 40},
+        {95, ScrollCode::PageRight, 0, 100},
+        {5, ScrollCode::PageLeft, 0, 0},
+        {50, ScrollCode::ThumbTrack, 77, 77},
+        {50, ScrollCode::ThumbTrack, 140, 100},
+        {50, ScrollCode::ThumbPosition, 77, std::nullopt},
         {50, ScrollCode::EndScroll, 0, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(sliderScroll(c.from, c.code, c.track), c.to);
+    for (const Case& c : cases)
+        EXPECT_EQ(sliderScroll(c.from, c.code, c.track), c.to);
     EXPECT_EQ(sliderText(7), "0.070");
     EXPECT_EQ(sliderPositionFor(0.126), 13);
     EXPECT_EQ(sliderPositionFor(-3), 0);

@@ -117,12 +117,14 @@ TEST_F(MaterialAssign, ColourBySelectionMode) {
 
 TEST_F(MaterialAssign, CancelStoreKeepsAtMostItsCapacityAndEachFaceOnce) {
     D3Group* g = group("g");
-    for (int i = 0; i < 300; ++i) triangle(g);
+    for (int i = 0; i < 300; ++i)
+        triangle(g);
     FaceCancelStore store;
     AssignGroupColour(g, RED, &store);
     AssignGroupColour(g, BLUE, &store);
     EXPECT_EQ(store.size(), FaceCancelStore::CAPACITY);
-    for (const D3Face& f : g->faces) EXPECT_EQ(f.color, BLUE);
+    for (const D3Face& f : g->faces)
+        EXPECT_EQ(f.color, BLUE);
     d3DeleteGroup(g);
     EXPECT_EQ(store.restore(), 0); // the faces are gone: nothing is touched
 }

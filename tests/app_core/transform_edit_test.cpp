@@ -178,6 +178,42 @@ TEST_F(TransformEdit, AnswersToTheIntermediateQuestion) {
     }
 }
 
+TEST_F(TransformEdit, ApplyUnderTheSummitOffersTheIntermediateGroupAgain) {
+    D3Group* top = group("top");
+    D3Group* tree = group("tree");
+    D3Link* link = d3CreateLink(top, tree);
+    clean.ui.queueAnswer(MbAnswer::No);
+    MoveEdit edit;
+    ASSERT_EQ(moveEditOpen(edit, {{nullptr, top}, {link, tree}}, 1, SELECT_GROUP), MoveOpenResult::Opened);
+    clean.ui.queueAnswer(MbAnswer::Yes); // question 7309
+    clean.ui.queueAnswer(MbAnswer::Yes); // the insertion box
+    MoveValues values;
+    values.translate = {0, 1, 0};
+    ASSERT_EQ(moveEditApply(edit, values), 1);
+    EXPECT_TRUE(shown(7309));
+    EXPECT_TRUE(shown(5313));
+    EXPECT_EQ(countNamed(".ORG"), 1);
+    EXPECT_EQ(moveEditGroup(edit), tree);
+    EXPECT_NEAR(d3PathMatrix(edit.path)[13], 1, 1e-12);
+    // Revert goes back to the placement the tree had: the new link's identity.
+    ASSERT_EQ(moveEditRevert(edit), 1);
+    EXPECT_NEAR(d3PathMatrix(edit.path)[13], 0, 1e-12);
+}
+
+TEST_F(TransformEdit, ARootHasNoLinkToMove) {
+    D3Group* root = group("root");
+    triangle(root);
+    MoveEdit edit;
+    clean.ui.queueAnswer(MbAnswer::Yes);
+    ASSERT_EQ(moveEditOpen(edit, {{nullptr, root}}, 0, SELECT_GROUP), MoveOpenResult::Opened);
+    clean.ui.clear();
+    MoveValues values;
+    values.translate = {1, 0, 0};
+    EXPECT_EQ(moveEditApply(edit, values), 0);
+    EXPECT_TRUE(shown(1326));
+    EXPECT_EQ(root->faces.front()->points[1].x, 1);
+}
+
 TEST_F(TransformEdit, OnlyAGroupSelectionOpens) {
     const D3Path path = chain();
     for (int mode : {SELECT_FACE, SELECT_SAME_COLOUR}) {
@@ -264,8 +300,9 @@ TEST_F(TransformEdit, FlipTurnsASharedGroupOnce) {
 TEST_F(TransformEdit, FlippedFaceKeepsItsCutEdgesAndTurnsItsNormals) {
     D3Face face;
     face.points.resize(5);
-    for (int i = 0; i < 5; ++i) face.points[static_cast<std::size_t>(i)].x = i;
-    face.points[1].flags = D3_POINT_SEAM; // the edge 1 -> 2
+    for (int i = 0; i < 5; ++i)
+        face.points[static_cast<std::size_t>(i)].x = i;
+    face.points[1].flags = D3_POINT_SEAM;                   // the edge 1 -> 2
     face.points[4].flags = D3_POINT_SEAM | D3_POINT_NORMAL; // the closing edge 4 -> 0
     face.points[4].nz = 1;
     face.flags = D3_FACE_NORMAL;
@@ -321,9 +358,11 @@ TEST_F(TransformEdit, EffectTextNamesWhatTheMoveReaches) {
         {{{nullptr, summit}, {toFile, file}}, 1, "単体への操作として妥当\r\nサミット直下\r\n"},
         {{{nullptr, summit}, {toFile, file}, {toMoved, moved}},
          2,
-         "既に移動された単数物体の親グループを移動する不思議な処理\r\n上位グループのファイル属性が解除される\r\n"},
+         "既に移動された単数物体の親グループを移動する不思議な処理\r\n上位グループのファイル属性が解除される"
+         "\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(moveEffectText(c.path, c.level), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(moveEffectText(c.path, c.level), c.text);
 }
 
 } // namespace

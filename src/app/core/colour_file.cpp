@@ -10,13 +10,15 @@
 namespace {
 
 void skipBlanks(const std::string& text, std::size_t& at) {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
 }
 
 } // namespace
 
 std::string colourFileText(const std::array<std::string, 4>& shown) {
-    return "#WARNA\n\tSAVECOLOR=COLOR(" + shown[0] + "," + shown[1] + "," + shown[2] + "," + shown[3] + ");\n";
+    return "#WARNA\n\tSAVECOLOR=COLOR(" + shown[0] + "," + shown[1] + "," + shown[2] + "," + shown[3] +
+           ");\n";
 }
 
 bool writeColourFile(const std::string& path, const std::array<std::string, 4>& shown) {
@@ -31,7 +33,8 @@ std::optional<std::array<double, 4>> parseColourFile(const std::string& text) {
     std::size_t at = 0;
     skipBlanks(text, at);
     const std::size_t wordStart = at;
-    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
     if (at == wordStart) {
         z3Message(1417);
         return std::nullopt;
@@ -51,7 +54,8 @@ std::optional<std::array<double, 4>> parseColourFile(const std::string& text) {
         const char* p = rest.c_str();
         for (; read < 4; ++read) {
             if (read > 0) {
-                while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+                while (std::isspace(static_cast<unsigned char>(*p)))
+                    ++p;
                 if (*p != ',') break;
                 ++p;
             }

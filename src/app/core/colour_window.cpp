@@ -12,12 +12,23 @@
 std::optional<int> sliderScroll(int position, ScrollCode code, int trackPosition) {
     int next = position;
     switch (code) {
-    case ScrollCode::LineLeft: next -= 1; break;
-    case ScrollCode::LineRight: next += 1; break;
-    case ScrollCode::PageLeft: next -= 10; break;
-    case ScrollCode::PageRight: next += 10; break;
-    case ScrollCode::ThumbTrack: next = trackPosition; break;
-    default: return std::nullopt;
+    case ScrollCode::LineLeft:
+        next -= 1;
+        break;
+    case ScrollCode::LineRight:
+        next += 1;
+        break;
+    case ScrollCode::PageLeft:
+        next -= 10;
+        break;
+    case ScrollCode::PageRight:
+        next += 10;
+        break;
+    case ScrollCode::ThumbTrack:
+        next = trackPosition;
+        break;
+    default:
+        return std::nullopt;
     }
     return std::clamp(next, SLIDER_MIN, SLIDER_MAX);
 }
@@ -29,8 +40,8 @@ std::string sliderText(int position) {
 }
 
 int sliderPositionFor(double value) {
-    return static_cast<int>(std::clamp(std::lround(value * 100.0), static_cast<long>(SLIDER_MIN),
-                                       static_cast<long>(SLIDER_MAX)));
+    return static_cast<int>(
+        std::clamp(std::lround(value * 100.0), static_cast<long>(SLIDER_MIN), static_cast<long>(SLIDER_MAX)));
 }
 
 D3Material previewFromColour(const Rgba& c, const Rgba& s, float shininess) {
@@ -43,14 +54,14 @@ D3Material previewFromColour(const Rgba& c, const Rgba& s, float shininess) {
     return m;
 }
 
-void colourWindowTakeUp(ColourWindow& window, const AssignTarget& target) {
+void colourWindowTakeUp(ColourWindow& window, const AssignTarget& target, bool newSelection) {
     if (target.mode == 0) {
         window.colour = {1, 1, 1, 1};
         window.specular = {0, 0, 0, 1};
         window.preview = previewFromColour(window.colour, window.specular);
         return;
     }
-    window.cancelStore.clear();
+    if (newSelection) window.cancelStore.clear();
     const int material = target.mode == SELECT_GROUP ? (target.group ? target.group->material : 0)
                                                      : (target.face ? target.face->material : 0);
     if (const D3Material* data = material > 0 ? d3GetMaterialData(material) : nullptr) {
@@ -69,7 +80,8 @@ int colourWindowApply(ColourWindow& window, const AssignTarget& target, RedrawDe
         z3Message(3348);
         return 0;
     }
-    for (std::size_t i = 0; i < 3; ++i) window.colour[i] = window.sliders[i] * 0.01f;
+    for (std::size_t i = 0; i < 3; ++i)
+        window.colour[i] = window.sliders[i] * 0.01f;
     const float fourth = window.sliders[3] * 0.01f;
     if (window.colourMode) {
         window.colour[3] = fourth;
@@ -96,7 +108,8 @@ int colourWindowLoad(ColourWindow& window, const std::string& path, const Assign
                      RedrawDebouncer& redraw) {
     const std::optional<std::array<double, 4>> values = readColourFile(path);
     if (!values) return 0;
-    for (std::size_t i = 0; i < 4; ++i) window.sliders[i] = sliderPositionFor((*values)[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        window.sliders[i] = sliderPositionFor((*values)[i]);
     return colourWindowApply(window, target, redraw);
 }
 

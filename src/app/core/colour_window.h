@@ -35,9 +35,10 @@ struct ColourWindow {
     std::string lastColourFile; // for overwrite saving
 };
 
-// Takes up the selection: the colour and specular from the picked face (else the group's material),
-// and the preview. Without a selection the colour defaults come back.
-void colourWindowTakeUp(ColourWindow& window, const AssignTarget& target);
+// Takes up the selection: the colour and specular from the selection's material, else from the
+// picked face's own colour, and the preview. Without a selection the colour defaults come back. A new
+// selection (not a mode radio) starts a new cancel store.
+void colourWindowTakeUp(ColourWindow& window, const AssignTarget& target, bool newSelection = true);
 
 // Reads the sliders into the colour and preview, applies the colour to the selection, asks for one
 // redraw later and detaches the group's file group. Without a selection shows message 3348 and returns 0.
@@ -45,8 +46,8 @@ int colourWindowApply(ColourWindow& window, const AssignTarget& target, RedrawDe
 
 // The four texts as shown beside the sliders, as a colour file holds them.
 std::array<std::string, 4> colourWindowTexts(const ColourWindow& window);
-// Loads a colour file into the sliders and applies it as a slider move would. 0 (sliders unchanged)
-// when the file is refused.
+// Loads a colour file into the sliders and applies it as a slider move would. 0 with the sliders
+// unchanged when the file is refused; 0 with the sliders set (message 3348) without a selection.
 int colourWindowLoad(ColourWindow& window, const std::string& path, const AssignTarget& target,
                      RedrawDebouncer& redraw);
 // Saves the shown values to `path` and remembers it; overwrite saving writes the remembered file.

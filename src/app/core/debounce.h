@@ -9,7 +9,8 @@ public:
     static constexpr int TIMER_ID = 1234;
     static constexpr unsigned DELAY_MS = 200;
 
-    explicit RedrawDebouncer(std::function<void()> redraw, int timerId = TIMER_ID, unsigned delayMs = DELAY_MS);
+    explicit RedrawDebouncer(std::function<void()> redraw, int timerId = TIMER_ID,
+                             unsigned delayMs = DELAY_MS);
     // Kills the timer, so that it never calls into a window that has gone.
     ~RedrawDebouncer();
     RedrawDebouncer(const RedrawDebouncer&) = delete;

@@ -9,7 +9,8 @@
 
 bool hasGroundMarker(const D3Group* group) {
     const D3StringList* list = d3GetGroupStrings(group);
-    return list && std::find(list->strings.begin(), list->strings.end(), GROUND_MARKER) != list->strings.end();
+    return list &&
+           std::find(list->strings.begin(), list->strings.end(), GROUND_MARKER) != list->strings.end();
 }
 
 GroundBox groundBoxFor(const AssignTarget& target) {
@@ -54,7 +55,8 @@ GroundBox groundBoxClicked(const AssignTarget& target, GroundBox afterClick) {
         i3DetachFileGroup(group);
         return GroundBox::Unchecked;
     }
-    case GroundBox::Unchecked: break;
+    case GroundBox::Unchecked:
+        break;
     }
     // Only a group selection has a ground attribute.
     z3Message(3300);

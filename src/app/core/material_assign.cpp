@@ -20,7 +20,8 @@ template <typename Visit> void forEachGroupBelow(D3Group* top, Visit visit) {
         if (!done.insert(g).second) continue;
         visit(g);
         // Children in creation order, as a traversal meets them.
-        for (auto it = g->children.rbegin(); it != g->children.rend(); ++it) stack.push_back((*it)->child);
+        for (auto it = g->children.rbegin(); it != g->children.rend(); ++it)
+            stack.push_back((*it)->child);
     }
 }
 
@@ -144,7 +145,8 @@ int assignColourToSelection(const AssignTarget& target, const Rgba& colour, Face
         if (!target.group) return 0;
         AssignGroupColour(target.group, colour, store);
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

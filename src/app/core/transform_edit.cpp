@@ -31,7 +31,8 @@ void restoreSaved(MoveEdit& edit) {
 int heightBelow(const D3Group* group, std::unordered_map<const D3Group*, int>& memo) {
     if (auto it = memo.find(group); it != memo.end()) return it->second;
     int height = 0;
-    for (const auto& link : group->children) height = std::max(height, heightBelow(link->child, memo));
+    for (const auto& link : group->children)
+        height = std::max(height, heightBelow(link->child, memo));
     memo[group] = height + 1;
     return height + 1;
 }
@@ -172,9 +173,15 @@ int moveEditApply(MoveEdit& edit, const MoveValues& values) {
                 return 0;
             }
             break;
-        case MbAnswer::No: uiMessageBox("NO", "適用"); break;
-        case MbAnswer::Cancel: uiMessageBox("CANCEL", "適用"); break;
-        default: uiMessageBox("APASAJA", "適用"); break;
+        case MbAnswer::No:
+            uiMessageBox("NO", "適用");
+            break;
+        case MbAnswer::Cancel:
+            uiMessageBox("CANCEL", "適用");
+            break;
+        default:
+            uiMessageBox("APASAJA", "適用");
+            break;
         }
     }
     restoreSaved(edit);
@@ -214,7 +221,8 @@ void flipFace(D3Face& face) {
     // Point i's seam flag marks the edge from point i to the next. Reversed, that edge runs from the
     // old point i+1, so the flags shift by one place.
     std::vector<bool> seam(n);
-    for (std::size_t i = 0; i < n; ++i) seam[i] = (points[i].flags & D3_POINT_SEAM) != 0;
+    for (std::size_t i = 0; i < n; ++i)
+        seam[i] = (points[i].flags & D3_POINT_SEAM) != 0;
     std::reverse(points.begin(), points.end());
     for (std::size_t j = 0; j < n; ++j) {
         // New point j is old point n-1-j; its edge to new point j+1 is the old edge (n-2-j) -> (n-1-j),
@@ -229,7 +237,8 @@ void flipFace(D3Face& face) {
     }
     // A stated normal turns with the face, or the face would be lit from behind.
     if (face.flags & D3_FACE_NORMAL)
-        for (float& c : face.normal) c = -c;
+        for (float& c : face.normal)
+            c = -c;
 }
 
 int moveEditFlip(MoveEdit& edit) {
@@ -242,8 +251,10 @@ int moveEditFlip(MoveEdit& edit) {
         stack.pop_back();
         // A group shared below twice must turn once, or it would turn back.
         if (!done.insert(g).second) continue;
-        for (D3Face& face : g->faces) flipFace(face);
-        for (const auto& link : g->children) stack.push_back(link->child);
+        for (D3Face& face : g->faces)
+            flipFace(face);
+        for (const auto& link : g->children)
+            stack.push_back(link->child);
     }
     d3NoteModelChange();
     return static_cast<int>(done.size());

@@ -234,7 +234,8 @@ void drawHighlight(const G3Drawarea& a) {
     glLineWidth(3);
     setColor(a.colors[G3_COLOR_HIGHLIGHT]);
     for (const G3SelectionEntry& entry : a.highlights) {
-        if (entry.path.empty()) continue;
+        // A group, link or face deleted since the pick is not read.
+        if (entry.path.empty() || !g3IsSelEntryAlive(entry)) continue;
         const int last = std::min(entry.level, static_cast<int>(entry.path.size()) - 1);
         glPushMatrix();
         for (int i = 1; i <= last; ++i)

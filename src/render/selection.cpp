@@ -72,13 +72,15 @@ int g3GetSelectMode() {
 int g3GetSelPath(int index, G3SelectionEntry& out) {
     const G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a || index < 0 || index >= static_cast<int>(a->candidates.size())) return 0;
-    out = a->candidates[static_cast<std::size_t>(index)];
+    const G3SelectionEntry& entry = a->candidates[static_cast<std::size_t>(index)];
+    if (!g3IsSelEntryAlive(entry)) return 0;
+    out = entry;
     return 1;
 }
 
 int g3SetSingleHilight(const G3SelectionEntry& entry) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
-    if (!a || !levelInPath(entry)) return 0;
+    if (!a || !levelInPath(entry) || !g3IsSelEntryAlive(entry)) return 0;
     a->highlights.assign(1, entry);
     return 1;
 }
@@ -153,6 +155,21 @@ void g3ClearSelection() {
     g3ClearSelPath();
 }
 
+bool g3IsSelEntryAlive(const G3SelectionEntry& entry) {
+    if (entry.serials.empty()) return true;
+    if (entry.serials.size() != entry.path.size()) return false;
+    for (std::size_t i = 0; i < entry.path.size(); ++i) {
+        const D3PathPair& pair = entry.path[i];
+        if (!d3IsGroupAlive(pair.group, entry.serials[i][1])) return false;
+        if (i > 0 && !d3IsLinkAlive(pair.link, entry.serials[i][0])) return false;
+    }
+    if (!entry.face || entry.path.empty()) return true;
+    // The face must still be one of the hit group's faces.
+    for (const D3Face& f : entry.path.back().group->faces)
+        if (&f == entry.face) return true;
+    return false;
+}
+
 D3Group* g3GetSelGroup(const G3SelectionEntry& entry) {
     if (!levelInPath(entry)) return nullptr;
     return entry.path[static_cast<std::size_t>(entry.level)].group;
@@ -167,10 +184,10 @@ bool g3IsSameColorFace(const D3Face& a, const D3Face& b) {
 std::vector<D3Face*> g3GetSelFaces(const G3SelectionEntry& entry) {
     std::vector<D3Face*> faces;
     if (entry.mode == G3_SELECT_FACE) {
-        if (entry.face) faces.push_back(entry.face);
+        if (entry.face && g3IsSelEntryAlive(entry)) faces.push_back(entry.face);
         return faces;
     }
-    D3Group* top = g3GetSelGroup(entry);
+    D3Group* top = g3IsSelEntryAlive(entry) ? g3GetSelGroup(entry) : nullptr;
     if (!top) return faces;
     const bool byColor = entry.mode == G3_SELECT_COLOR && entry.face;
     // Each group once, however many paths lead to it.

@@ -19,10 +19,12 @@ int g3GetSelectMode();
 // ---------------------------------------------------------------------------------------------------
 // Entries
 
-// 1 with a copy of candidate `index`, or 0 when the index is not below the candidate count.
+// 1 with a copy of candidate `index`, or 0 when the index is not below the candidate count or the
+// candidate's groups, links or face have been deleted since the pick.
 int g3GetSelPath(int index, G3SelectionEntry& out);
 // Empties the highlight list and copies the entry into it as its only entry. 1, or 0 (nothing
-// changed) without a draw area, for an empty path or a level outside it.
+// changed) without a draw area, for an empty path, a level outside it or an entry that is no longer
+// alive.
 int g3SetSingleHilight(const G3SelectionEntry& entry);
 void g3ClearHilight();
 // Empties the candidate list; the current candidate returns to 0.
@@ -58,6 +60,9 @@ void g3ClearSelection();
 // ---------------------------------------------------------------------------------------------------
 // What an entry stands for
 
+// Whether the entry's links, groups and face are all still in the model (entries made by g3Pick
+// carry the serials to tell; others count as alive). Entries that are not are never highlighted.
+bool g3IsSelEntryAlive(const G3SelectionEntry& entry);
 // The group at the entry's level, or null for an empty path or a level outside it.
 D3Group* g3GetSelGroup(const G3SelectionEntry& entry);
 // Whether two faces have the same colour: red, green and blue each within 0.001.

@@ -230,11 +230,11 @@ TEST_F(PickTest, OnlyPointsInsideTheWholeOutlineAreHits) {
         double x, y;
         bool hit;
     } cases[] = {
-        {"notch", &ell, D3_SHAPE_CONCAVE, 2.5, 2.5, false},
+        {"notch", &ell, D3_SHAPE_CONCAVE, 2, 2.2, false},
         {"notch corner", &ell, D3_SHAPE_CONCAVE, 1.3, 1.3, false},
         {"L's foot", &ell, D3_SHAPE_CONCAVE, 3, 0.5, true},
         {"L's leg", &ell, D3_SHAPE_CONCAVE, 0.5, 3, true},
-        {"hole", &holed, D3_SHAPE_CONCAVE, 2, 2, false},
+        {"hole", &holed, D3_SHAPE_CONCAVE, 2, 2.3, false},
         {"hole near cut", &holed, D3_SHAPE_CONCAVE, 1.2, 1.1, false},
         {"rim", &holed, D3_SHAPE_CONCAVE, 0.5, 2, true},
         {"rim by cut", &holed, D3_SHAPE_CONCAVE, 0.6, 0.4, true},
@@ -454,6 +454,30 @@ TEST_F(PickTest, HighlightIsDrawnAroundThePickedFaceAndGoesWithTheSelection) {
     g3ClearSelection();
     ASSERT_EQ(wg3Redraw(surface.get()), 1);
     EXPECT_FALSE(greenNearEdge());
+}
+
+TEST_F(PickTest, EntriesOfDeletedGroupsAndFacesAreNeitherGivenNorDrawn) {
+    ASSERT_EQ(open(64, 64), 0);
+    const Tree t = stackedTree();
+    D3Group* roots[] = {t.root};
+    g3SetGroups(roots);
+    ASSERT_EQ(g3SetViewMode(G3_VIEW_PLAN), 1);
+    g3SetFlag(G3_FLAG_HIGHLIGHT);
+    ASSERT_EQ(g3SetSelectMode(G3_SELECT_FACE), 1);
+    ASSERT_EQ(clickAt(0, 0, 0), 1);
+    G3SelectionEntry e;
+    ASSERT_EQ(g3GetSelPath(1, e), 1);
+    EXPECT_TRUE(g3IsSelEntryAlive(e));
+    // The bottom square's face goes; then the top group with the highlighted face.
+    ASSERT_EQ(d3RemoveFace(t.bottom, d3FirstFace(t.bottom)), 1);
+    EXPECT_EQ(g3GetSelPath(1, e), 0);
+    EXPECT_EQ(g3GetSelPath(0, e), 1);
+    ASSERT_EQ(d3DeleteGroup(t.top), 1);
+    EXPECT_EQ(g3GetSelPath(0, e), 0);
+    EXPECT_FALSE(g3IsSelEntryAlive(area().highlights.at(0)));
+    EXPECT_TRUE(g3GetSelFaces(area().highlights.at(0)).empty());
+    EXPECT_EQ(g3SetSingleHilight(area().highlights.at(0)), 0);
+    EXPECT_EQ(wg3Redraw(surface.get()), 1) << "the stale highlight is skipped, not read";
 }
 
 } // namespace

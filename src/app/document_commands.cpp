@@ -107,6 +107,7 @@ void showDocument(const MainState& state) {
     g3ResetScene();
     const std::vector<D3Group*> roots = documentRoots();
     g3SetGroups(roots);
+    g3SetSceneTime(0); // gives the file's materials and textures their records
     g3SetViewMode(G3_VIEW_PERSPECTIVE);
 }
 

@@ -26,7 +26,7 @@ void g3ApplyScene(const S3Scene* scene) {
     g3SetLightGroup(scene->lightGroup);
     g3SetBackImage(scene->backImage ? scene->backImage->image.get() : nullptr);
     g3SetForeImage(scene->frontImage ? scene->frontImage->image.get() : nullptr);
-    if (scene->time) g3SetSceneTime(scene->time->value);
+    g3SetSceneTime(scene->time ? scene->time->value : a->sceneTime);
     const std::vector<D3Group*> groups = s3GetModelGroups(scene->model);
     g3SetGroups(groups);
 }
@@ -45,20 +45,34 @@ void g3ResetScene() {
     a->highlights.clear();
 }
 
-void g3SetSceneTime(float time) {
-    G3Drawarea* a = g3CurrentDrawareaRecord();
-    if (!a || a->sceneTime == time) return;
-    a->sceneTime = time;
-    dbSetTime(time);
+namespace {
+// Gives the materials and textures of the model their records: all of them (a new time may change
+// every material), or only those without one yet (a document just read registers its names
+// without records).
+void loadRecords(bool all) {
     for (int m = 1; m < d3GetMaterialCount(); ++m)
-        dbApplyMaterial(m);
+        if (all || !d3GetMaterialData(m)) dbApplyMaterial(m);
     for (int t = 1; t < d3GetTextureCount(); ++t) {
+        if (!all && d3GetTextureData(t)) continue;
         const char* name = d3GetTextureName(t);
         if (!name || !*name)
             z3Message(1378);
         else if (!dbAttachTexture(t))
             z3Message(1379, std::string(name));
     }
+}
+} // namespace
+
+void g3SetSceneTime(float time) {
+    G3Drawarea* a = g3CurrentDrawareaRecord();
+    if (!a) return;
+    if (a->sceneTime == time) {
+        loadRecords(false);
+        return;
+    }
+    a->sceneTime = time;
+    dbSetTime(time);
+    loadRecords(true);
 }
 
 void g3DrawImage(int width, int height, const std::uint32_t* pixels) {

@@ -103,20 +103,6 @@ std::optional<std::string> collectionDirectory(int slot, DbKind kind) {
     return e3GetEnvText(dbCollectionKey(slot, kind));
 }
 
-std::optional<RgbaImage> decode(ImageFormat format, const std::string& path) {
-    switch (format) {
-    case ImageFormat::Jpeg:
-        return ReadJpegImage(path);
-    case ImageFormat::Tiff:
-        return ReadTiffImage(path);
-    case ImageFormat::Bmp:
-        return ReadBmpImage(path);
-    case ImageFormat::Sgi:
-        break;
-    }
-    return ReadSgiImage(path);
-}
-
 void imageUrlFailed() {
     uiMessageBox("イメージのＵＲＬダウンロード失敗", "dbms:dbLoadImage");
 }
@@ -240,7 +226,7 @@ std::unique_ptr<RgbaImage> dbLoadImage(const std::string& rawName) {
         return nullptr;
     }
     const std::string file = platform::findFileIgnoreCase(path).value_or(path);
-    std::optional<RgbaImage> image = decode(*format, file);
+    std::optional<RgbaImage> image = ReadImageAs(*format, file);
     if (!image) return nullptr;
     return std::make_unique<RgbaImage>(std::move(*image));
 }
@@ -265,7 +251,7 @@ RgbaImage* dbLoadTexture(const std::string& rawName) {
     // A file that is not there has been announced already (1375); the decoder would only add its own
     // complaint about the same file.
     if (!isUrl(*resolved) && readable(*resolved))
-        if (std::optional<RgbaImage> decoded = decode(*format, *resolved))
+        if (std::optional<RgbaImage> decoded = ReadImageAs(*format, *resolved))
             image = std::make_unique<RgbaImage>(std::move(*decoded));
     if (!image) {
         z3Message(1376);

@@ -32,8 +32,10 @@ ImageFormat imageFormatOf(const std::string& path) {
     return ImageFormat::Sgi;
 }
 
-std::optional<RgbaImage> ReadImageFile(const std::string& path) {
-    switch (imageFormatOf(path)) {
+std::optional<RgbaImage> ReadImageFile(const std::string& path) { return ReadImageAs(imageFormatOf(path), path); }
+
+std::optional<RgbaImage> ReadImageAs(ImageFormat format, const std::string& path) {
+    switch (format) {
     case ImageFormat::Jpeg:
         return ReadJpegImage(path);
     case ImageFormat::Tiff:

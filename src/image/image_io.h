@@ -22,6 +22,8 @@ std::optional<RgbaImage> ReadTiffImage(const std::string& path);
 std::optional<RgbaImage> ReadBmpImage(const std::string& path);
 // Decodes by imageFormatOf(path).
 std::optional<RgbaImage> ReadImageFile(const std::string& path);
+// The same with the format given instead of taken from the name.
+std::optional<RgbaImage> ReadImageAs(ImageFormat format, const std::string& path);
 
 // The decoders over bytes in memory, without messages; `error` gets the reason for a failure.
 // `maxSide` lowers the size bound (the fuzz targets use it to stay fast).

@@ -2,6 +2,7 @@
 // pictures drawn over the whole window.
 #include "render/scene_draw.h"
 
+#include "env/datastore.h"
 #include "env/datastore_images.h"
 #include "env/material_file.h"
 #include "env/message_catalogue.h"
@@ -61,12 +62,19 @@ void loadRecords(bool all) {
             z3Message(1379, std::string(name));
     }
 }
+
+// Whether the data store reads materials at `time` already. It starts without a time (every record
+// then has the defaults) and is not told when a scene reset puts the draw area's time back to 0.
+bool dataStoreAt(float time) {
+    static const float kNoTime = G3Drawarea{}.sceneTime;
+    return dbHasSceneTime() ? dbGetSceneTime() == time : time == kNoTime;
+}
 } // namespace
 
 void g3SetSceneTime(float time) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a) return;
-    if (a->sceneTime == time) {
+    if (a->sceneTime == time && dataStoreAt(time)) {
         loadRecords(false);
         return;
     }

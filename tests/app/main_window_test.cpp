@@ -108,6 +108,15 @@ private Q_SLOTS:
         for (std::size_t i = 4; i < pixels.size() && !differs; i += 4)
             differs = std::memcmp(&pixels[i], &pixels[0], 3) != 0;
         QVERIFY(differs);
+        // The terrain's material "grass" is green and textured; without its record the ground is the
+        // default grey. It covers a large part of the opening view.
+        std::size_t green = 0;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+            if (g > r + 25 && g > b + 25) ++green;
+        }
+        const std::size_t all = pixels.size() / 4;
+        QVERIFY2(green * 5 > all, qPrintable(QString("%1 of %2 pixels are green").arg(green).arg(all)));
     }
 
     void switchingToPlanAndBackChangesTheViewMode() {

@@ -1,5 +1,6 @@
 #include "render/scene_draw.h"
 
+#include "env/datastore.h"
 #include "render/draw_state.h"
 #include "scene_support.h"
 
@@ -63,6 +64,28 @@ TEST_F(SceneDrawTest, LitQuadShowsMaterialTimesLight) {
     const double cosine = 1 / std::sqrt(3.0);
     EXPECT_TRUE(near(at(5, 5), static_cast<int>(std::lround(0.5 * cosine * 255)),
                      static_cast<int>(std::lround(0.25 * cosine * 255)), static_cast<int>(std::lround(cosine * 255))));
+}
+
+TEST_F(SceneDrawTest, AReadDocumentGetsItsMaterialsAtTimeZeroAfterASceneReset) {
+    dir.write("odb/material/a.mtl", "m\n RGB 0 1 0\n");
+    state.setOrvenEnv(dir.write("odbms.set", "HOME_PATH=" + dir.path() + "\nTEMP_PATH=temp\nFILE_PATH_MASTER_DB=odb\n"));
+    state.chdir(dir.path());
+    dbReset(); // as after start-up: the master collection, and no scene time yet
+    dbSetDB(3);
+    open();
+    D3Group* g = group("quad");
+    addSquare(g, 0, 0, 10, 10);
+    d3SetGroupMaterial(g, d3RegisterMaterial("m")); // a name without a record, as a file reader leaves it
+    // Opening a document resets the scene (time 0) before the scene's own time, also 0, is set.
+    g3ResetScene();
+    showPlan({g});
+    g3SetSceneTime(0);
+    ASSERT_TRUE(d3GetMaterialData(1));
+    EXPECT_FLOAT_EQ(d3GetMaterialData(1)->diffuse[1], 1.0f);
+    EXPECT_FLOAT_EQ(d3GetMaterialData(1)->diffuse[0], 0.0f);
+    draw();
+    EXPECT_TRUE(near(at(5, 5), 0, 255, 0, 8)) << at(5, 5)[0] << " " << at(5, 5)[1] << " " << at(5, 5)[2];
+    dbReset();
 }
 
 TEST_F(SceneDrawTest, MaterialAndTextureInheritDownAndRestoreAfterAGroup) {

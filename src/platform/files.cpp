@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -80,55 +82,91 @@ std::optional<std::string> readFile(const std::string& path, bool noFollow) {
     return out;
 }
 
-bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error, WriteStep* failed) {
-    WriteStep step = WriteStep::Create;
-    if (failed) *failed = WriteStep::None;
-    auto fail = [&](const std::string& what, int err) {
-        if (error) *error = what + ": " + std::strerror(err);
-        if (failed) *failed = step;
-        return false;
-    };
-    std::string tmp = path + ".tmpXXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail("cannot create " + tmp, errno);
-    // mkstemp makes the file private; give it the permissions a plain create would.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    step = WriteStep::Write;
+namespace {
+constexpr std::size_t kFlushSize = 1 << 16;
+std::string reason(const char* what, const std::string& path, int err) {
+    return std::string(what) + " " + path + ": " + std::strerror(err);
+}
+} // namespace
 
-    const char* p = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+bool AtomicFile::open(const std::string& path, std::string* error) {
+    abandon();
+    target_ = toSlashes(path);
+    buffer_.clear();
+    errno_ = 0;
+    if (target_.empty() || isDirectory(target_)) {
+        if (error) *error = reason("cannot create", target_, EISDIR);
+        return false;
+    }
+    temporary_ = target_ + ".tmpXXXXXX";
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        if (error) *error = reason("cannot create", target_, errno);
+        return false;
+    }
+    // mkstemp makes the file private; give it the permissions a plain create would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    return true;
+}
+
+void AtomicFile::write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kFlushSize) flush();
+}
+
+void AtomicFile::flush() {
+    const char* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0 && errno_ == 0 && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("cannot write " + path, err);
+            errno_ = errno;
+            break;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot write " + path, err);
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot close " + path, err);
-    }
-    step = WriteStep::Replace;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot replace " + path, err);
-    }
+    buffer_.clear();
+}
+
+void AtomicFile::abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+}
+
+bool AtomicFile::commit(std::string* error, WriteStep* failed) {
+    if (failed) *failed = WriteStep::None;
+    auto fail = [&](const char* what, int err, WriteStep step) {
+        if (error) *error = reason(what, target_, err);
+        if (failed) *failed = step;
+        abandon();
+        ::unlink(temporary_.c_str());
+        return false;
+    };
+    if (fd_ < 0) return fail("cannot write", EBADF, WriteStep::Create);
+    flush();
+    if (errno_ != 0) return fail("cannot write", errno_, WriteStep::Write);
+    if (::fsync(fd_) != 0 && errno != EINVAL) return fail("cannot write", errno, WriteStep::Write);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail("cannot close", errno, WriteStep::Write);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail("cannot replace", errno, WriteStep::Replace);
     return true;
+}
+
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error, WriteStep* failed) {
+    AtomicFile file;
+    if (!file.open(path, error)) {
+        if (failed) *failed = WriteStep::Create;
+        return false;
+    }
+    file.write(content);
+    return file.commit(error, failed);
 }
 
 } // namespace platform

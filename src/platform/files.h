@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -34,11 +35,39 @@ private:
 // The whole file; null when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path, bool noFollow = false);
 
+// A file written through a temporary file beside its target: text is buffered and written as it
+// comes; commit() checks every write, syncs, closes and renames over the target. Destroying one that
+// was not committed removes the temporary file, so the target stays as it was.
+enum class WriteStep { None, Create, Write, Replace };
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile() { abandon(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False (with the reason in *error) when no file can be created beside `path` or `path` is a
+    // directory. '\' in the path counts as '/'.
+    bool open(const std::string& path, std::string* error = nullptr);
+    void write(std::string_view text);
+    // False, the target untouched, with the reason in *error and the failed step in *failed.
+    bool commit(std::string* error = nullptr, WriteStep* failed = nullptr);
+    void abandon();
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void flush();
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::string buffer_;
+    int errno_ = 0; // the first failed write
+};
+
 // Writes `content` to a new file beside `path`, checks every write and the close, then renames it
 // over `path`: either the new content is there, or the old file is untouched. A symbolic link at
 // `path` is replaced, never followed. On failure returns false with a reason in *error and the step
 // that failed in *failed.
-enum class WriteStep { None, Create, Write, Replace };
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr,
                      WriteStep* failed = nullptr);
 

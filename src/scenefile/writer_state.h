@@ -3,8 +3,11 @@
 
 #include "scenefile/writer.h"
 
+#include "platform/files.h"
+
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,15 +16,18 @@ enum class I3Written { Group, Light, LightGroup, Effect, EffectGroup, Camera, Im
 
 class I3Output {
 public:
-    I3Output(std::string target, std::string temporary, int fd);
-    ~I3Output(); // an output that was never closed is abandoned: the target stays as it was
+    I3Output() = default; // an output that was never closed is abandoned: the target stays as it was
     I3Output(const I3Output&) = delete;
     I3Output& operator=(const I3Output&) = delete;
 
-    I3Output& operator<<(const std::string& text);
-    I3Output& operator<<(const char* text);
+    I3Output& operator<<(std::string_view text) {
+        file.write(text);
+        return *this;
+    }
     // Writes everything buffered, then closes and renames; false when any step failed.
-    bool finish(std::string* error);
+    bool finish(std::string* error) { return file.commit(error); }
+
+    platform::AtomicFile file;
 
     // False when the object was written to this file before; else notes it.
     bool firstTime(I3Written kind, const void* object) {
@@ -47,12 +53,6 @@ public:
     std::unordered_map<CoordKey, int, CoordHash> coords;
 
 private:
-    void flush();
-    std::string target_;
-    std::string temporary_;
-    int fd_ = -1;
-    std::string buffer_;
-    int errno_ = 0; // the first failed write
     std::array<std::unordered_set<const void*>, static_cast<std::size_t>(I3Written::Count)> written_;
 };
 

@@ -119,10 +119,13 @@ void format(int number, const std::vector<MsgArg>& args) {
     setPending('E', number, buf);
 }
 
-int show(const PendingMessage& m) {
+MbAnswer showAnswer(const PendingMessage& m) {
     MessageBoxRequest req = z3BoxFor(m.kind, m.number, m.text);
-    MbAnswer answer = uiMessageBox(req.text, req.caption, req.buttons, req.icon);
-    return answer == MbAnswer::No ? 0 : 1;
+    return uiMessageBox(req.text, req.caption, req.buttons, req.icon);
+}
+
+int show(const PendingMessage& m) {
+    return showAnswer(m) == MbAnswer::No ? 0 : 1;
 }
 
 } // namespace
@@ -221,6 +224,14 @@ int z3AskV(int number, const std::vector<MsgArg>& args) {
     if (!g_loaded) return -1;
     format(number, args);
     return z3ShowPending(true);
+}
+
+MbAnswer z3AskAnswerV(int number, const std::vector<MsgArg>& args) {
+    if (!g_loaded) return MbAnswer::Closed;
+    format(number, args);
+    const PendingMessage m = g_pending;
+    g_pending = PendingMessage{};
+    return showAnswer(m);
 }
 
 int z3ShowPending(bool showIt) {

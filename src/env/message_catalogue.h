@@ -37,6 +37,7 @@ const CatalogueRecord* z3FindMessage(int number);
 void Z3StoreMessageV(int number, const std::vector<MsgArg>& args);
 int z3MessageV(int number, const std::vector<MsgArg>& args);
 int z3AskV(int number, const std::vector<MsgArg>& args);
+MbAnswer z3AskAnswerV(int number, const std::vector<MsgArg>& args);
 
 // Formats message `number` with the arguments into the pending slot, without showing it.
 template <typename... Args> void Z3StoreMessage(int number, Args&&... args) {
@@ -49,6 +50,12 @@ template <typename... Args> int z3Message(int number, Args&&... args) {
 // For questions: 1 for Yes (or any answer but No), 0 for No, -1 without a catalogue.
 template <typename... Args> int z3Ask(int number, Args&&... args) {
     return z3AskV(number, std::vector<MsgArg>{MsgArg(std::forward<Args>(args))...});
+}
+// For questions whose answers lead to different things (a deletion on Yes only): the button chosen,
+// Closed when the box was dismissed. Without a catalogue nothing is shown and the answer is Closed,
+// so that a missing catalogue never counts as consent.
+template <typename... Args> MbAnswer z3AskAnswer(int number, Args&&... args) {
+    return z3AskAnswerV(number, std::vector<MsgArg>{MsgArg(std::forward<Args>(args))...});
 }
 
 // Shows (when `show`) and clears the pending message: -1 without a catalogue, 1 when nothing was

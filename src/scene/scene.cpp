@@ -111,6 +111,15 @@ S3Image* s3CreateImage(const std::string& name, const std::string& file) {
     return image;
 }
 
+S3Image* s3CreateImageFromPicture(const std::string& name, const std::string& file,
+                                  std::shared_ptr<RgbaImage> picture) {
+    if (!picture) return nullptr;
+    S3Image* image = adopt(std::make_unique<S3Image>(), name);
+    image->file = file;
+    image->image = std::move(picture);
+    return image;
+}
+
 S3Model* s3CreateModel(const std::string& name, const std::string& file) {
     D3Group* top = nullptr;
     if (!dbLoadGeometry(file.c_str(), &top) || !top) return nullptr;

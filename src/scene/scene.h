@@ -128,6 +128,10 @@ S3Effect* s3CreateEffect(const std::string& name, int value);
 S3EffectGroup* s3CreateEffectGroup(const std::string& name);
 // Loads the picture through the image loader; null when it cannot be loaded.
 S3Image* s3CreateImage(const std::string& name, const std::string& file);
+// An image of a picture the program made (a foreground drawn from a background): `file` names where it
+// is to be saved, nothing is read. Null for a null picture.
+S3Image* s3CreateImageFromPicture(const std::string& name, const std::string& file,
+                                  std::shared_ptr<RgbaImage> picture);
 // Loads the geometry file with dbLoadGeometry; null when that yields no group. When a scene of the
 // table already has a model whose first group is the loaded group, that model is returned.
 S3Model* s3CreateModel(const std::string& name, const std::string& file);

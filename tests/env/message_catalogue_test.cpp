@@ -50,6 +50,29 @@ TEST(Catalogue, AnyAnswerButNoCountsAsYes) {
     EXPECT_EQ(z3Message(1000), 1);
 }
 
+TEST(Catalogue, ExplicitAnswerTellsEveryButtonApartAndIsFormattedLikeAQuestion) {
+    CleanState state;
+    z3LoadMessageText("C 7305 グループ(%s)を削除しますか？\n");
+    for (MbAnswer given : {MbAnswer::Yes, MbAnswer::No, MbAnswer::Cancel, MbAnswer::Closed}) {
+        SCOPED_TRACE(answerName(given));
+        state.ui.clear();
+        state.ui.queueAnswer(given);
+        EXPECT_EQ(z3AskAnswer(7305, std::string("house")), given);
+        ASSERT_EQ(state.ui.boxes.size(), 1u);
+        EXPECT_EQ(state.ui.boxes[0].text, "グループ(house)を削除しますか？");
+        EXPECT_EQ(state.ui.boxes[0].caption, "確認 (7305)");
+        EXPECT_EQ(state.ui.boxes[0].buttons, MbButtons::YesNo);
+        EXPECT_FALSE(z3GetPending().pending);
+    }
+}
+
+TEST(Catalogue, ExplicitAnswerWithoutACatalogueIsNeverYes) {
+    CleanState state;
+    state.ui.queueAnswer(MbAnswer::Yes);
+    EXPECT_EQ(z3AskAnswer(7305, "house"), MbAnswer::Closed);
+    EXPECT_TRUE(state.ui.boxes.empty());
+}
+
 TEST(Catalogue, TextStartsAtTheFirstPlaceItsFirstWordOccurs) {
     CleanState state;
     // The first word "E" occurs as the kind word; "34" occurs inside the number.

@@ -20,7 +20,7 @@ const std::string kArgs = std::string(VISTRA_DATA_DIR) + "/orven/bin/ERR_MSG.arg
 // Every message number that a call in the sources names as a literal.
 std::set<int> numbersUsedInSources() {
     std::set<int> used;
-    const std::regex call(R"((z3Message|z3Ask|Z3StoreMessage)\s*\(\s*(\d+))");
+    const std::regex call(R"((z3Message|z3AskAnswer|z3Ask|Z3StoreMessage)\s*\(\s*(\d+))");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VISTRA_SOURCE_DIR) + "/src")) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;

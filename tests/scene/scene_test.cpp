@@ -117,6 +117,19 @@ TEST_F(SceneTest, ImageNeedsALoadablePicture) {
     EXPECT_EQ(s3CreateImage("IMG3", "sky.sgi"), nullptr);
 }
 
+TEST_F(SceneTest, ImageOfAMadePictureKeepsThatPictureAndReadsNothing) {
+    s3SetImageLoader(nullptr); // nothing could be read
+    auto picture = std::make_shared<RgbaImage>();
+    picture->width = picture->height = 2;
+    picture->pixels.assign(4, 0x80ffffffu);
+    S3Image* i = s3CreateImageFromPicture("IMG1f", "/out/skyf.sgi", picture);
+    ASSERT_TRUE(alive(i));
+    EXPECT_EQ(i->name, "IMG1f");
+    EXPECT_EQ(i->file, "/out/skyf.sgi");
+    EXPECT_EQ(i->image, picture);
+    EXPECT_EQ(s3CreateImageFromPicture("IMG2", "x.sgi", nullptr), nullptr);
+}
+
 TEST_F(SceneTest, InitializeForgetsEverythingAndOldHandlesDie) {
     S3Scene* s = s3CreateDefaultScene();
     S3Camera* c = s->camera;

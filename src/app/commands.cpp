@@ -90,7 +90,33 @@ std::vector<MenuNode> buildLayout() {
     };
 }
 
+std::vector<MenuNode> buildObjectLayout() {
+    return {
+        item(32820, "次候補"), item(32821, "親グループ"), item(32823, "子グループ"), item(32829, "選択取消"),
+        sep(),
+        item(32920, "立体情報"), item(32921, "面情報"),
+        sub("その他の情報"), item(32951, "機械的情報"), item(32952, "化学的情報"), item(32953, "データベース情報"),
+        item(32954, "家屋情報"), item(32955, "リンク行列情報"), end(),
+        sep(),
+        item(32811, "移動/回転/スケール..."), item(32816, "削除..."), item(32786, "このグループを保存"),
+        sep(),
+        item(32926, "これを注視"), item(32927, "ここから見る"), item(32947, "ここから見返す"),
+        sep(),
+        item(32923, "これを刃物として選択"), item(32924, "選択された刃物でこれを切る"),
+        item(32949, "刃物で抜き取る"), item(32948, "刃物でへこませる"), item(32950, "刃物で切り離す"),
+        sep(),
+        item(32812, "マテリアル/テクスチャ..."),
+        item(32946, "グラフィカル マテリアル編集"), item(32931, "グラフィカル テクスチャ編集"),
+        item(32932, "グラフィカル カラー編集"),
+    };
+}
+
 } // namespace
+
+const std::vector<MenuNode>& objectMenuLayout() {
+    static const std::vector<MenuNode> layout = buildObjectLayout();
+    return layout;
+}
 
 const std::vector<MenuNode>& mainMenuLayout() {
     static const std::vector<MenuNode> layout = buildLayout();

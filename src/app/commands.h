@@ -22,6 +22,36 @@ inline constexpr int TidyFiles = 32882;
 inline constexpr int Scanner = 32800;
 inline constexpr int ColourPrint = 32803;
 inline constexpr int Exit = 57665;
+// Edit
+inline constexpr int NextCandidate = 32820;
+inline constexpr int ParentGroup = 32821;
+inline constexpr int ChildGroup = 32823;
+inline constexpr int SelectionInfo = 32837;
+inline constexpr int ClearSelection = 32829;
+inline constexpr int SelectGroupMode = 32827;
+inline constexpr int SelectFaceMode = 32828;
+inline constexpr int SelectSameColourMode = 32801;
+inline constexpr int MoveRotateScale = 32811;
+inline constexpr int Layout = 32815;
+inline constexpr int Delete = 32816;
+inline constexpr int MaterialWindow = 32812;
+inline constexpr int BackgroundSet = 32824;
+inline constexpr int BackgroundDelete = 32825;
+inline constexpr int ForegroundSgi = 32826;
+inline constexpr int ForegroundBmp = 32847;
+inline constexpr int ForegroundJpeg = 32883;
+inline constexpr int ForegroundTiff = 32848;
+inline constexpr int ForegroundFromBackground = 32845;
+inline constexpr int ForegroundAlphaEdit = 32849;
+inline constexpr int ForegroundSaveSgi = 32850;
+inline constexpr int ForegroundSaveBmp = 32851;
+inline constexpr int ForegroundSaveTiff = 32852;
+inline constexpr int ForegroundDelete = 32830;
+inline constexpr int NewSceneInFile = 32831;
+inline constexpr int DeleteScene = 32832;
+// Object menu only
+inline constexpr int SolidInfo = 32920;
+inline constexpr int FaceInfo = 32921;
 // View
 inline constexpr int WholeView = 32822;
 inline constexpr int InitialView = 32838;
@@ -60,5 +90,7 @@ struct MenuNode {
 const std::vector<MenuNode>& mainMenuLayout();
 // Every command identifier of the layout, in menu order.
 std::vector<int> mainMenuCommands();
+// The object menu opened on the selected object in the drawing frame, in the same form.
+const std::vector<MenuNode>& objectMenuLayout();
 // The label of a command in the layout ("" when it is not there).
 std::string commandLabel(int id);

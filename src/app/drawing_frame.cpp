@@ -106,6 +106,7 @@ bool CDrawingFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == container_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
+        case QEvent::MouseButtonRelease: mouseReleaseEvent(static_cast<QMouseEvent*>(event)); return true;
         case QEvent::MouseMove: mouseMoveEvent(static_cast<QMouseEvent*>(event)); return true;
         case QEvent::Wheel: wheelEvent(static_cast<QWheelEvent*>(event)); return true;
         default: break;
@@ -114,10 +115,28 @@ bool CDrawingFrame::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CDrawingFrame::mousePressEvent(QMouseEvent* event) { lastMouse_ = event->position().toPoint(); }
+namespace {
+// A press that moves less than this before its release is a click, not a drag.
+constexpr int kClickSlop = 3;
+} // namespace
+
+void CDrawingFrame::mousePressEvent(QMouseEvent* event) {
+    lastMouse_ = pressMouse_ = event->position().toPoint();
+    dragged_ = false;
+}
+
+void CDrawingFrame::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (!dragged_ && (p - pressMouse_).manhattanLength() <= kClickSlop) Q_EMIT clicked(p, event->button());
+}
 
 void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    // Small jitter during a click neither moves the camera nor turns the click into a drag.
+    if (!dragged_) {
+        if ((p - pressMouse_).manhattanLength() <= kClickSlop) return;
+        dragged_ = true;
+    }
     const QPoint d = p - lastMouse_;
     lastMouse_ = p;
     int buttons = 0;

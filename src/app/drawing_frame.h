@@ -30,12 +30,15 @@ public:
 
 Q_SIGNALS:
     void navigated();
+    // A press and release without a drag between them, at the frame's pixel (rows downwards).
+    void clicked(QPoint position, Qt::MouseButton button);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -47,5 +50,7 @@ private:
     QWidget* container_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     QPoint lastMouse_;
+    QPoint pressMouse_;
+    bool dragged_ = false;
     int redraws_ = 0;
 };

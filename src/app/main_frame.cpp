@@ -3,9 +3,12 @@
 #include "app/commands.h"
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
+#include "app/material_dialogs.h"
+#include "app/move_dialog.h"
 #include "app/vistra_view.h"
 #include "env/datastore.h"
 #include "render/drawarea.h"
+#include "render/selection.h"
 #include "scenefile/reader.h"
 
 #include <QAction>
@@ -30,13 +33,24 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(view_);
     registerCommands();
     buildMenus();
+    createToolWindows();
+    qApp->installEventFilter(this);
+    connect(view_->drawingFrame(), &CDrawingFrame::clicked, this, [this](QPoint p, Qt::MouseButton button) {
+        if (button == Qt::LeftButton) clickAt(p);
+        if (button == Qt::RightButton) {
+            clickAt(p);
+            G3SelectionEntry entry;
+            if (!moveDialog_->editing() && currentSelection(entry))
+                objectMenu()->popup(view_->drawingFrame()->mapToGlobal(p));
+        }
+    });
     resize(place.width, place.height);
     updateStatus();
     // Reader errors go to the error log while the window runs.
     i3SetErrorMode(4);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
 
 FrameStartResult CMainFrame::startDrawing() {
     const std::vector<StartupStep> steps = LibraryStartupSteps();
@@ -48,6 +62,11 @@ FrameStartResult CMainFrame::startDrawing() {
     host.setUserGeometryDirectory = [](const std::string& dir) { dbSetUserGeometryDirectory(dir); };
     host.showName = [this](const std::string&) { updateStatus(); };
     FrameStartResult result = view_->drawingFrame()->start(steps, host);
+    // The picked object is outlined from the start.
+    if (result.status == 0 && !result.exitCode) {
+        g3SetFlag(G3_FLAG_HIGHLIGHT);
+        viewSizes_.set(G3_VIEW_PERSPECTIVE, {view_->drawingFrame()->width(), view_->drawingFrame()->height()});
+    }
     updateMenus();
     updateStatus();
     return result;
@@ -70,6 +89,28 @@ void CMainFrame::registerCommands() {
     handlers_[cmd::WholeView] = [this] { cmdWholeView(); };
     handlers_[cmd::InitialView] = [this] { cmdInitialView(); };
     handlers_[cmd::Help] = [this] { cmdHelp(); };
+    for (int id : {cmd::NextCandidate, cmd::ParentGroup, cmd::ChildGroup})
+        handlers_[id] = [this, id] { cmdSelectStep(id); };
+    for (int id : {cmd::SelectionInfo, cmd::SolidInfo, cmd::FaceInfo})
+        handlers_[id] = [this, id] { cmdSelectionInfo(id); };
+    handlers_[cmd::ClearSelection] = [this] { cmdClearSelection(); };
+    for (int id : {cmd::SelectGroupMode, cmd::SelectFaceMode, cmd::SelectSameColourMode})
+        handlers_[id] = [this, id] { cmdSelectMode(id); };
+    handlers_[cmd::MoveRotateScale] = [this] { cmdMoveRotateScale(); };
+    handlers_[cmd::MaterialWindow] = [this] { cmdMaterialWindow(); };
+    handlers_[cmd::ReadGeometry] = [this] { cmdReadInto(); };
+    handlers_[cmd::TimeWindow] = [this] { cmdTimeWindow(); };
+    handlers_[cmd::Grid] = [this] { cmdGrid(); };
+    handlers_[cmd::SceneChoice] = [this] { cmdSceneChoice(); };
+    handlers_[cmd::NewSceneInFile] = [this] { cmdNewSceneInFile(); };
+    handlers_[cmd::DeleteScene] = [this] { cmdDeleteScene(); };
+    handlers_[cmd::Delete] = [this] { cmdDelete(); };
+    for (int id : {cmd::BackgroundSet, cmd::BackgroundDelete})
+        handlers_[id] = [this, id] { cmdBackground(id); };
+    for (int id : {cmd::ForegroundSgi, cmd::ForegroundBmp, cmd::ForegroundJpeg, cmd::ForegroundTiff,
+                   cmd::ForegroundFromBackground, cmd::ForegroundAlphaEdit, cmd::ForegroundSaveSgi,
+                   cmd::ForegroundSaveBmp, cmd::ForegroundSaveTiff, cmd::ForegroundDelete})
+        handlers_[id] = [this, id] { cmdForeground(id); };
     handlers_[cmd::About] = [this] { cmdAbout(); };
 }
 
@@ -104,6 +145,21 @@ void CMainFrame::updateMenus() {
     for (int id : {cmd::Save, cmd::SaveAs})
         actions_[id]->setEnabled(open);
     actions_[cmd::InitialView]->setEnabled(state_.fileKind == FILE_KIND_SCENE);
+    for (int id : {cmd::SceneChoice, cmd::NewSceneInFile, cmd::DeleteScene})
+        actions_[id]->setEnabled(state_.fileKind == FILE_KIND_SCENE);
+    actions_[cmd::ReadGeometry]->setEnabled(state_.fileKind == FILE_KIND_GEOMETRY);
+    const int mode = g3GetSelectMode();
+    const std::pair<int, int> modes[] = {{cmd::SelectGroupMode, 1}, {cmd::SelectFaceMode, 2},
+                                         {cmd::SelectSameColourMode, 3}};
+    for (const auto& [id, m] : modes) {
+        actions_[id]->setCheckable(true);
+        actions_[id]->setChecked(mode == m);
+    }
+    // Nothing else changes the model while a placement is edited.
+    if (moveDialog_ && moveDialog_->editing())
+        for (int id : {cmd::NewScene, cmd::NewGeometry, cmd::OpenScene, cmd::OpenGeometry, cmd::ReadGeometry,
+                       cmd::MoveRotateScale, cmd::Delete})
+            if (actions_.count(id)) actions_[id]->setEnabled(false);
 }
 
 bool CMainFrame::runCommand(int id) {
@@ -141,6 +197,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // An edit in progress is cancelled: its link goes back to where it was.
+    if (moveDialog_ && moveDialog_->editing()) {
+        moveDialog_->cancelEdit(true);
+        state_.shellMode = SHELL_MODE_IDLE;
+    }
+    g3ClearSelection();
     // Text windows close with the main window, so that the program ends.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible()) w->close();

@@ -3,15 +3,28 @@
 // frame and the status panel, and the close rules.
 
 #include "app/main_state.h"
+#include "app/core/key_filter.h"
+#include "app/core/view_sizes.h"
+#include "geometry/transform.h"
 #include "env/startup.h"
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <functional>
 #include <map>
 
 class QAction;
+class QMenu;
+class CGridDialog;
+class CMaterialWindow;
+class CSceneChoiceDialog;
+class CTimeDialog;
+struct S3Scene;
+class CMoveDialog;
 class CVistraView;
+struct AssignTarget;
+struct G3SelectionEntry;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -32,12 +45,34 @@ public:
     bool saveFile(const std::string& path);
 
     CVistraView* view() const { return view_; }
+    CMoveDialog* moveDialog() const { return moveDialog_; }
+    CMaterialWindow* materialWindow() const { return materialWindow_; }
+    CTimeDialog* timeDialog() const { return timeDialog_; }
+    CGridDialog* gridDialog() const { return gridDialog_; }
+    CSceneChoiceDialog* sceneChoiceDialog() const { return sceneChoice_; }
+    // The scene the scene commands work on: the current one of a scene file, else null.
+    S3Scene* currentScene() const;
+    // Shows scene `index` of the open scene file.
+    void chooseScene(int index);
+    // Reads a geometry file into the open one (the menu's "読み込み" without its dialog).
+    bool readInto(const std::string& path);
+    const CtrlKeyFilter& keyFilter() const { return keyFilter_; }
+    // A click in the drawing frame at its pixel (rows downwards): selects what lies there, or, while
+    // the move window waits for a point, writes the point into its chosen row.
+    void clickAt(QPoint position);
+    // The current candidate (false without one, or when it is no longer in the model).
+    bool currentSelection(G3SelectionEntry& entry) const;
+    AssignTarget currentTarget() const;
+    // The object menu for the current selection (built once).
+    QMenu* objectMenu();
     MainState& state() { return state_; }
     void redraw();
     void updateStatus();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The keyboard filter over every event of the program.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -56,10 +91,43 @@ private:
     void cmdWholeView();
     void cmdInitialView();
     void cmdHelp();
+    // Selection and editing.
+    void createToolWindows();
+    void cmdSelectStep(int id);
+    void cmdSelectionInfo(int id);
+    void cmdClearSelection();
+    void cmdSelectMode(int id);
+    void cmdMoveRotateScale();
+    void cmdMaterialWindow();
+    void cmdSaveGroup();
+    void highlightPath(const D3Path& path, int level);
+    void moveEditEnded(bool finished);
+    void setEditMenusEnabled(bool enabled);
+    void markChanged();
+    // Scenes, pictures, time, grid, delete.
+    void cmdReadInto();
+    void cmdTimeWindow();
+    void cmdGrid();
+    void cmdSceneChoice();
+    void cmdNewSceneInFile();
+    void cmdDeleteScene();
+    void cmdBackground(int id);
+    void cmdForeground(int id);
+    void cmdDelete();
     void cmdAbout();
 
     MainState state_;
     CVistraView* view_ = nullptr;
     std::map<int, std::function<void()>> handlers_;
     std::map<int, QAction*> actions_;
+    std::map<int, QAction*> objectActions_;
+    std::map<int, QAction*> topMenus_; // the top-level menu entries greyed during an edit, by index
+    QMenu* objectMenu_ = nullptr;
+    CMoveDialog* moveDialog_ = nullptr;
+    CMaterialWindow* materialWindow_ = nullptr;
+    CTimeDialog* timeDialog_ = nullptr;
+    CGridDialog* gridDialog_ = nullptr;
+    CSceneChoiceDialog* sceneChoice_ = nullptr;
+    ViewSizes viewSizes_;
+    CtrlKeyFilter keyFilter_;
 };

@@ -104,7 +104,12 @@ void CMainFrame::cmdView(int id) {
         QApplication::beep();
         return;
     }
+    const int leaving = g3GetViewMode();
+    CDrawingFrame* frame = view_->drawingFrame();
+    const DrawSize size{frame->width(), frame->height()};
     g3SetViewMode(mode);
+    // The perspective picture keeps its scale when the window has been resized in another view.
+    switchViewSize(viewSizes_, leaving, mode, size);
     redraw();
 }
 

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// What the shell is doing: idle, or a placement being edited in the move window.
+inline constexpr int SHELL_MODE_IDLE = 16;
+inline constexpr int SHELL_MODE_EDIT = 11;
+// Active tool windows the shell's commands consult.
+inline constexpr int ACTIVE_TOOL_LAYOUT = 3;
+
 enum FileKind : int { FILE_KIND_NONE = 0, FILE_KIND_SCENE = 1, FILE_KIND_GEOMETRY = 2 };
 
 struct MainState {
@@ -16,6 +22,8 @@ struct MainState {
     std::string filePath;     // the open file ("" for new data)
     int currentScene = -1;    // index in the scene model, -1 without one
     int selectionMode = 1;    // 1 group, 2 face, 3 same-colour faces
+    int shellMode = SHELL_MODE_IDLE;
+    int activeTool = -1;      // the tool window whose command was chosen last (ACTIVE_TOOL_*), -1 none
 };
 
 // The view code a view command chooses (32 perspective, 1 south, 2 plan, 4 east, 8 north, 16 west),

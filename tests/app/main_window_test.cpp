@@ -4,21 +4,43 @@
 #include "app/drawing_frame.h"
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
+#include "app/core/material_assign.h"
+#include "app/material_dialogs.h"
+#include "app/move_dialog.h"
+#include "app/scene_dialogs.h"
 #include "app/vistra_view.h"
+#include "geometry/model.h"
+#include "geometry/transform.h"
+#include "render/context_glx.h"
 #include "render/drawarea.h"
+#include "render/selection.h"
 #include "render/view.h"
+#include "scene/scene.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
-#include <dlfcn.h>
+#include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -32,6 +54,57 @@ bool notUniform(const QImage& image) {
     return false;
 }
 
+// The window pixel (rows downwards) where a world point appears in the current draw area's last frame.
+QPoint pixelOf(const D3Vector& p) {
+    const G3Drawarea* area = g3CurrentDrawareaRecord();
+    auto mul = [](const G3GlMatrix& m, const std::array<double, 4>& v) {
+        std::array<double, 4> r{};
+        for (int row = 0; row < 4; ++row)
+            for (int c = 0; c < 4; ++c)
+                r[static_cast<std::size_t>(row)] += m[static_cast<std::size_t>(c * 4 + row)] * v[static_cast<std::size_t>(c)];
+        return r;
+    };
+    const auto clip = mul(area->projection, mul(area->modelview, {p.x, p.y, p.z, 1}));
+    const double x = clip[0] / clip[3], y = clip[1] / clip[3];
+    return QPoint(static_cast<int>(std::lround((x + 1) / 2 * area->width)),
+                  static_cast<int>(std::lround((1 - y) / 2 * area->height)));
+}
+
+// Whether the group has a face with a point at (x, y, z) in its own coordinates.
+bool hasPoint(const D3Group* g, double x, double y, double z) {
+    if (!g) return false;
+    for (const D3Face& f : g->faces)
+        for (const D3Point& q : f.points)
+            if (std::abs(q.x - x) < 1e-6 && std::abs(q.y - y) < 1e-6 && std::abs(q.z - z) < 1e-6) return true;
+    return false;
+}
+
+// Every face point of the whole model in world coordinates, rounded to a millimetre: what a save and
+// a reading back must keep.
+std::multiset<std::tuple<long, long, long>> worldPoints() {
+    std::multiset<std::tuple<long, long, long>> points;
+    d3ForEachRootGroup([&](D3Group* root) {
+        d3TraverseGroup(root, [&](D3Group* g, const D3Matrix& m) {
+            for (const D3Face& f : g->faces)
+                for (const D3Point& q : f.points) {
+                    const D3Vector w = d3TransformPoint({q.x, q.y, q.z}, m);
+                    points.emplace(std::lround(w.x * 1000), std::lround(w.y * 1000), std::lround(w.z * 1000));
+                }
+            return 1;
+        });
+        return 1;
+    });
+    return points;
+}
+
+bool worldHas(const std::multiset<std::tuple<long, long, long>>& points, double x, double y, double z) {
+    return points.count({std::lround(x * 1000), std::lround(y * 1000), std::lround(z * 1000)}) != 0;
+}
+
+// Building B1 of the demo landscape: its roof corner and the roof's middle.
+constexpr D3Vector kRoofCorner{35040, 12030, 25.265};
+constexpr D3Vector kRoofMiddle{35049, 12036, 25.265};
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -41,6 +114,7 @@ private Q_SLOTS:
     void initTestCase() {
         font_ = setupApplication(*qApp);
         uiSetBackend(&ui_);
+        previousTimers_ = uiSetTimerBackend(&timers_);
         ParseStartCommandLine({});
         frame_ = std::make_unique<CMainFrame>();
         const FrameStartResult start = frame_->startDrawing();
@@ -54,6 +128,7 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
         frame_.reset();
         uiSetBackend(nullptr);
+        uiSetTimerBackend(previousTimers_);
     }
 
     void numbersStayInTheCLocale() {
@@ -75,9 +150,10 @@ private Q_SLOTS:
         QVERIFY(open->isEnabled());
         QCOMPARE(frame_->action(cmd::SaveJpeg)->text(), QString::fromUtf8("JPEG形式で出力"));
         // Commands of tools that are not in this version stay disabled.
-        QVERIFY(!frame_->action(32816)->isEnabled());
+        QVERIFY(!frame_->action(cmd::Layout)->isEnabled());
         QVERIFY(!frame_->action(32780)->isEnabled());
-        QVERIFY(!frame_->runCommand(32816));
+        QVERIFY(!frame_->runCommand(cmd::Layout));
+        QVERIFY(frame_->action(cmd::Delete)->isEnabled());
     }
 
     void openingTheDemoSceneShowsItsNameAndDrawsIt() {
@@ -129,6 +205,354 @@ private Q_SLOTS:
         QCOMPARE(g3GetFlag(G3_FLAG_TEXTURE), 0);
         QVERIFY(frame_->runCommand(cmd::TextureMode));
         QCOMPARE(g3GetFlag(G3_FLAG_TEXTURE), 1);
+    }
+
+    // ---- selection, move, save -------------------------------------------------------------
+
+    void clickingSelectsAndHighlightsTheGroupUnderTheMouse() {
+        openDemoGeometryInPlan();
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        QTest::mouseClick(drawing, Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        D3Group* building = g3GetSelGroup(entry);
+        QVERIFY2(hasPoint(building, kRoofCorner.x, kRoofCorner.y, kRoofCorner.z),
+                 building ? building->name.c_str() : "no group");
+        const G3Drawarea* area = g3CurrentDrawareaRecord();
+        QCOMPARE(area->highlights.size(), std::size_t(1));
+        QCOMPARE(g3GetSelGroup(area->highlights[0]), building);
+
+        // Up to the group of buildings and back down.
+        QVERIFY(frame_->runCommand(cmd::ParentGroup));
+        QVERIFY(frame_->currentSelection(entry));
+        D3Group* parent = g3GetSelGroup(entry);
+        QVERIFY(parent != building);
+        QVERIFY(std::any_of(parent->children.begin(), parent->children.end(),
+                            [&](const auto& link) { return link->child == building; }));
+        QCOMPARE(g3GetSelGroup(area->highlights[0]), parent);
+        QVERIFY(frame_->runCommand(cmd::ChildGroup));
+        QVERIFY(frame_->currentSelection(entry));
+        QCOMPARE(g3GetSelGroup(entry), building);
+
+        // A click on nothing leaves no selection.
+        QTest::mouseClick(drawing, Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!frame_->currentSelection(entry) || g3GetSelGroup(entry) != building);
+        QVERIFY(frame_->runCommand(cmd::ClearSelection));
+        QVERIFY(!frame_->currentSelection(entry));
+    }
+
+    void theMoveWindowMovesTheSelectedPlacementAndFinishKeepsIt() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
+        const D3Matrix before = d3PathMatrix(path);
+
+        ui_.clear();
+        // Whatever is asked on the way (an intermediate group under a file's summit), go on.
+        for (int i = 0; i < 4; ++i)
+            ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        CMoveDialog* dialog = frame_->moveDialog();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->editing());
+        QCOMPARE(frame_->state().shellMode, SHELL_MODE_EDIT);
+        QCOMPARE(dialog->windowTitle(), QString::fromUtf8("移動／回転／スケール"));
+        QVERIFY(dialog->selectionText().contains(QString::fromUtf8("階層：")));
+        // The shape menu is greyed while the placement is edited.
+        for (QAction* a : frame_->menuBar()->actions())
+            if (a->text() == QString::fromUtf8("形状生成")) QVERIFY(!a->isEnabled());
+
+        dialog->findChild<QDoubleSpinBox*>("translateX")->setValue(1.0);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("applyButton"), Qt::LeftButton);
+        D3Matrix moved = d3PathMatrix(path);
+        QVERIFY(std::abs(moved[12] - (before[12] + 1.0)) < 1e-9);
+        QVERIFY(std::abs(moved[13] - before[13]) < 1e-9);
+        QVERIFY(std::abs(moved[14] - before[14]) < 1e-9);
+        // A second apply starts again from the saved matrix: still one metre.
+        QTest::mouseClick(dialog->findChild<QPushButton*>("applyButton"), Qt::LeftButton);
+        QVERIFY(std::abs(d3PathMatrix(path)[12] - (before[12] + 1.0)) < 1e-9);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("revertButton"), Qt::LeftButton);
+        QVERIFY(d3PathMatrix(path) == before);
+
+        // A click in the plan view with the translation row chosen writes the point's x and y.
+        dialog->setClickTarget(CMoveDialog::TARGET_TRANSLATE);
+        frame_->redraw();
+        frame_->clickAt(pixelOf({35100, 12100, 0}));
+        QVERIFY(std::abs(dialog->values().translate.x - 35100) < 5);
+        QVERIFY(std::abs(dialog->values().translate.y - 12100) < 5);
+        QVERIFY(frame_->currentSelection(entry)); // the click did not change the selection
+        dialog->setClickTarget(CMoveDialog::TARGET_NONE);
+
+        MoveValues values;
+        values.translate = {1, 0, 0};
+        dialog->setValues(values);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("applyButton"), Qt::LeftButton);
+        frame_->state().unsaved = false;
+        QTest::mouseClick(dialog->findChild<QPushButton*>("finishButton"), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!dialog->editing());
+        QCOMPARE(frame_->state().shellMode, SHELL_MODE_IDLE);
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(!frame_->currentSelection(entry));
+        for (QAction* a : frame_->menuBar()->actions())
+            if (a->text() == QString::fromUtf8("形状生成")) QVERIFY(a->isEnabled());
+        const std::multiset<std::tuple<long, long, long>> points = worldPoints();
+        QVERIFY(worldHas(points, kRoofCorner.x + 1, kRoofCorner.y, kRoofCorner.z));
+        QVERIFY(!worldHas(points, kRoofCorner.x, kRoofCorner.y, kRoofCorner.z));
+
+        // Saved and read back, the model is the same.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string file = dir.filePath("moved.geo").toStdString();
+        QVERIFY(frame_->saveFile(file));
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->openFile(file));
+        QCOMPARE(worldPoints(), points);
+        frame_->state().unsaved = false;
+    }
+
+    void cancellingTheMoveWindowPutsThePlacementBack() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
+        const D3Matrix before = d3PathMatrix(path);
+        for (int i = 0; i < 4; ++i)
+            ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        CMoveDialog* dialog = frame_->moveDialog();
+        MoveValues values;
+        values.rotate = {0, 0, 30};
+        dialog->setValues(values);
+        dialog->apply();
+        QVERIFY(d3PathMatrix(path) != before);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+        QVERIFY(!dialog->editing());
+        QVERIFY(d3PathMatrix(path) == before);
+        QCOMPARE(frame_->state().shellMode, SHELL_MODE_IDLE);
+    }
+
+    void theMoveWindowNeedsAGroupSelection() {
+        openDemoGeometryInPlan();
+        ui_.clear();
+        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        QVERIFY(!frame_->moveDialog()->isVisible());
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains(QString::fromUtf8("セレクトされていません")));
+        // In face mode a picked face does not open it either.
+        QVERIFY(frame_->runCommand(cmd::SelectFaceMode));
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        ui_.clear();
+        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        QVERIFY(!frame_->moveDialog()->isVisible());
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
+        QVERIFY(frame_->action(cmd::SelectGroupMode)->isChecked());
+    }
+
+    void deleteNeedsAnExplicitYes() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        D3Group* building = g3GetSelGroup(entry);
+        const std::uint64_t serial = building->serial;
+        for (MbAnswer answer : {MbAnswer::Closed, MbAnswer::Cancel, MbAnswer::No}) {
+            ui_.clear();
+            ui_.queueAnswer(answer);
+            QVERIFY(frame_->runCommand(cmd::Delete));
+            QVERIFY(!ui_.boxes.empty());
+            QVERIFY(d3IsGroupAlive(building, serial));
+        }
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::Delete));
+        QVERIFY(!d3IsGroupAlive(building, serial));
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(!frame_->currentSelection(entry));
+        frame_->state().unsaved = false;
+    }
+
+    void theMaterialWindowColoursTheSelectionAndRedrawsOnce() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        AssignTarget target = frame_->currentTarget();
+        QCOMPARE(target.mode, SELECT_GROUP);
+        QVERIFY(target.group);
+        QVERIFY(frame_->runCommand(cmd::MaterialWindow));
+        CMaterialWindow* window = frame_->materialWindow();
+        QVERIFY(window->isVisible());
+        window->findChild<QRadioButton*>("colourRadio")->click();
+        QVERIFY(window->state().colourMode);
+
+        const int redraws = frame_->view()->drawingFrame()->redrawCount();
+        // Three steps in a row: each recolours at once, the frame is drawn once after the last.
+        window->scroll(0, ScrollCode::PageLeft);
+        window->scroll(0, ScrollCode::PageLeft);
+        window->scroll(1, ScrollCode::ThumbTrack, 20);
+        QCOMPARE(window->pendingRedraws(), 3);
+        const int red = window->state().sliders[0];
+        QCOMPARE(window->sliderText(0), QString::fromStdString(sliderText(red)));
+        for (const D3Face& f : target.group->faces) {
+            QVERIFY(f.flags & D3_FACE_COLOR);
+            QCOMPARE(f.color[0], red * 0.01f);
+            QCOMPARE(f.color[1], 0.2f);
+        }
+        QCOMPARE(frame_->view()->drawingFrame()->redrawCount(), redraws);
+        QTRY_COMPARE_WITH_TIMEOUT(window->pendingRedraws(), 0, 5000);
+        QCOMPARE(frame_->view()->drawingFrame()->redrawCount(), redraws + 1);
+        QVERIFY(frame_->state().unsaved);
+
+        // A material from the list takes over the colour.
+        CMaterialSelectWindow* select = window->selectWindow();
+        select->fill();
+        // The list is the paint chart of mat_1.mtl.
+        QVERIFY(!select->list()->findItems("N-50", Qt::MatchExactly).isEmpty());
+        const int paint = select->choose("R-60");
+        QVERIFY(paint > 0);
+        QCOMPARE(target.group->material, paint);
+        for (const D3Face& f : target.group->faces) {
+            QVERIFY(!(f.flags & D3_FACE_COLOR));
+            QCOMPARE(f.material, paint);
+        }
+        window->hide();
+        frame_->state().unsaved = false;
+    }
+
+    void theGroundBoxMarksTheGroup() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        AssignTarget target = frame_->currentTarget();
+        QVERIFY(target.group);
+        QVERIFY(frame_->runCommand(cmd::MaterialWindow));
+        CGroundBox* box = frame_->materialWindow()->groundBox();
+        QCOMPARE(box->checkState(), Qt::Unchecked);
+        box->click();
+        QCOMPARE(box->checkState(), Qt::Checked);
+        QVERIFY(hasGroundMarker(target.group));
+        box->click(); // the third state takes the marker off again
+        QCOMPARE(box->checkState(), Qt::Unchecked);
+        QVERIFY(!hasGroundMarker(target.group));
+        frame_->materialWindow()->hide();
+        frame_->state().unsaved = false;
+    }
+
+    void theObjectMenuOffersWhatIsBuilt() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        QMenu* menu = frame_->objectMenu();
+        auto find = [&](int id) { return menu->findChild<QAction*>(QString("obj%1").arg(id)); };
+        QVERIFY(find(cmd::SolidInfo) && find(cmd::SolidInfo)->isEnabled());
+        QVERIFY(find(cmd::MoveRotateScale)->isEnabled());
+        QVERIFY(!find(32923)->isEnabled()); // cutters come with their own tool
+        QVERIFY(!find(32955)->isEnabled()); // link-matrix information has no handler
+        ui_.clear();
+        QVERIFY(frame_->runCommand(cmd::SolidInfo));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains(QString::fromUtf8("面数: 6")));
+    }
+
+    // ---- scene file commands --------------------------------------------------------------------
+
+    void theTimeWindowSetsTheSceneTime() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        CTimeDialog* dialog = frame_->timeDialog();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->field()->text(), QString("0"));
+        dialog->field()->setText("5");
+        QVERIFY(dialog->ok());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 5.0f);
+        QCOMPARE(frame_->currentScene()->time->value, 5.0f);
+        QVERIFY(frame_->state().unsaved);
+        // The time already set, and one out of range, keep the window open and change nothing.
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        QCOMPARE(dialog->field()->text(), QString("5"));
+        for (const char* text : {"5", "-1", "1000000000", "abc"}) {
+            dialog->field()->setText(text);
+            QVERIFY(!dialog->ok());
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(frame_->currentScene()->time->value, 5.0f);
+        }
+        // Cancel after a change puts the opening time back.
+        dialog->field()->setText("9");
+        QVERIFY(dialog->ok());
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        dialog->field()->setText("12");
+        QVERIFY(dialog->ok());
+        QCOMPARE(frame_->currentScene()->time->value, 12.0f);
+        frame_->state().unsaved = false;
+    }
+
+    void theGridWindowSwitchesTheGrid() {
+        QVERIFY(frame_->runCommand(cmd::Grid));
+        CGridDialog* grid = frame_->gridDialog();
+        QVERIFY(grid->offButton()->isChecked());
+        QCOMPARE(grid->field()->text(), QString("1.0"));
+        grid->field()->setText("2.5");
+        grid->onButton()->click();
+        QCOMPARE(g3GetFlag(G3_FLAG_GRID), 1);
+        QCOMPARE(g3GetGridSpace(), 2.5);
+        grid->field()->setText("0.00001"); // too small: ignored
+        grid->onButton()->click();
+        QCOMPARE(g3GetGridSpace(), 2.5);
+        grid->offButton()->click();
+        QCOMPARE(g3GetFlag(G3_FLAG_GRID), 0);
+        grid->ok();
+        QVERIFY(!grid->isVisible());
+    }
+
+    void scenesAreAddedChosenAndDeleted() {
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        const int scenes = s3GetSceneCount();
+        QVERIFY(frame_->runCommand(cmd::NewSceneInFile));
+        QCOMPARE(s3GetSceneCount(), scenes + 1);
+        QCOMPARE(frame_->state().currentScene, scenes);
+        QVERIFY(frame_->view()->statusPanel()->text().contains(QString::fromStdString(s3GetScene(scenes)->name)));
+        QVERIFY(frame_->runCommand(cmd::SceneChoice));
+        CSceneChoiceDialog* choice = frame_->sceneChoiceDialog();
+        QCOMPARE(choice->list()->count(), scenes + 1);
+        choice->list()->setCurrentRow(1);
+        QVERIFY(choice->ok());
+        QCOMPARE(frame_->state().currentScene, 1);
+        QVERIFY(frame_->view()->statusPanel()->text().contains("SCN2"));
+        QVERIFY(frame_->runCommand(cmd::DeleteScene));
+        QCOMPARE(s3GetSceneCount(), scenes);
+        // A new scene file holds one scene, which cannot be deleted.
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::NewScene));
+        QCOMPARE(s3GetSceneCount(), 1);
+        QVERIFY(frame_->runCommand(cmd::DeleteScene));
+        QCOMPARE(s3GetSceneCount(), 1);
+        frame_->state().unsaved = false;
+    }
+
+    void whileCtrlIsHeldNoKeyReachesTheWindows() {
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        CTimeDialog* dialog = frame_->timeDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QLineEdit* field = dialog->field();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->clear();
+        QWindow* window = dialog->windowHandle();
+        QTest::keyPress(window, Qt::Key_Control);
+        QTest::keyClick(window, Qt::Key_7);
+        QCOMPARE(field->text(), QString());
+        QVERIFY(frame_->keyFilter().ctrlHeld());
+        QTest::keyRelease(window, Qt::Key_Control);
+        QVERIFY(!frame_->keyFilter().ctrlHeld());
+        QTest::keyClick(window, Qt::Key_7);
+        QCOMPARE(field->text(), QString("7"));
+        dialog->cancel();
     }
 
     void closingWithUnsavedWorkAsksAndCancelKeepsTheWindow() {
@@ -185,7 +609,17 @@ private Q_SLOTS:
     }
 
 private:
+    void openDemoGeometryInPlan() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        frame_->redraw();
+    }
+
     RecordingUi ui_;
+    QtTimers timers_;
+    TimerBackend* previousTimers_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
     const char* font_ = "";
 };

@@ -3,6 +3,7 @@
 
   material/landscape.mtl   grass, asphalt, water, leaf, bark
   material/building.mtl    concrete, glass, brick, plaster, roof_tile
+  material/mat_1.mtl       a paint colour chart (the list of the material selection window)
   texture/sgi/*.sgi        grass, asphalt, water, brick, leaves (with alpha), 128 x 128, RLE SGI files
   texture/sgi/AUTOTEX.set  the texture catalogue of the texture-picking windows
 
@@ -278,6 +279,28 @@ def write_text(path, text):
         f.write(text)
 
 
+# Ten hue families in the order of a paint chart's hue circle, with their hue angle in degrees.
+PAINT_HUES = [("R", 0), ("YR", 30), ("Y", 55), ("GY", 80), ("G", 130), ("BG", 170), ("B", 205),
+              ("PB", 235), ("P", 275), ("RP", 325)]
+
+
+def paint_chart():
+    """Neutral greys N-10 .. N-95 and each hue at three lightnesses (name "hue-lightness"), as RGB
+    computed from hue, lightness and a moderate saturation."""
+    import colorsys
+    lines = ["# Vistra 塗料色見本 (マテリアル選択画面の一覧)",
+             "# tools/demo-data/make_demo_materials.py が作成したファイルです。",
+             "# 名前は 色相-明度 (N は無彩色)。", ""]
+    for v in (10, 20, 30, 40, 50, 60, 70, 80, 90, 95):
+        g = v / 100.0
+        lines += ["N-%02d" % v, "  RGB %.3f %.3f %.3f" % (g, g, g), ""]
+    for hue, angle in PAINT_HUES:
+        for v in (40, 60, 80):
+            r, g, b = colorsys.hls_to_rgb(angle / 360.0, v / 100.0, 0.45)
+            lines += ["%s-%02d" % (hue, v), "  RGB %.3f %.3f %.3f" % (r, g, b), ""]
+    return "\n".join(lines)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_demo_materials.py DATA/odb")
@@ -288,6 +311,7 @@ def main():
     os.makedirs(sgi, exist_ok=True)
     write_text(os.path.join(material, "landscape.mtl"), LANDSCAPE)
     write_text(os.path.join(material, "building.mtl"), BUILDING)
+    write_text(os.path.join(material, "mat_1.mtl"), paint_chart())
     write_text(os.path.join(sgi, "AUTOTEX.set"), CATALOGUE)
     for name, channels, make in TEXTURES:
         write_sgi(os.path.join(sgi, name), SIZE, SIZE, channels, make())

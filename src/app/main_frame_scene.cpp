@@ -1,0 +1,213 @@
+// The main window's scene commands: read-into, the time and grid windows, the scene choice, new and
+// delete scene, background and foreground pictures, delete; and the keyboard filter.
+#include "app/main_frame.h"
+
+#include "app/commands.h"
+#include "app/core/delete_command.h"
+#include "app/core/scene_commands.h"
+#include "app/core/scene_images.h"
+#include "app/document_commands.h"
+#include "app/drawing_frame.h"
+#include "app/material_dialogs.h"
+#include "app/scene_dialogs.h"
+#include "app/vistra_view.h"
+#include "env/environment.h"
+#include "env/message_catalogue.h"
+#include "render/drawarea.h"
+#include "render/selection.h"
+#include "render/view.h"
+#include "scene/scene.h"
+#include "scenefile/document.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+
+namespace {
+
+QString imageDirectory() {
+    const auto dir = e3GetEnvText(EnvKey::FILE_PATH_MASTER_IMAGE);
+    return dir ? QString::fromStdString(*dir) : QString();
+}
+
+QString imageFilter(int id) {
+    switch (id) {
+    case cmd::ForegroundSgi: return QString::fromUtf8("SGI 画像 (*.sgi *.rgb *.rgba *.bw)");
+    case cmd::ForegroundBmp: return QString::fromUtf8("BMP 画像 (*.bmp)");
+    case cmd::ForegroundJpeg: return QString::fromUtf8("JPEG 画像 (*.jpg *.jpeg)");
+    default: return QString::fromUtf8("画像 (*.sgi *.rgb *.rgba *.bw *.jpg *.jpeg *.bmp *.tif *.tiff)");
+    }
+}
+
+QString sgiFilter() { return QString::fromUtf8("SGI 画像 (*.sgi *.rgb *.rgba)"); }
+
+} // namespace
+
+S3Scene* CMainFrame::currentScene() const {
+    return state_.fileKind == FILE_KIND_SCENE ? s3GetScene(state_.currentScene) : nullptr;
+}
+
+void CMainFrame::chooseScene(int index) {
+    if (state_.fileKind != FILE_KIND_SCENE || !s3GetScene(index)) return;
+    g3ClearSelection();
+    state_.currentScene = index;
+    showDocument(state_);
+    updateStatus();
+    redraw();
+}
+
+bool CMainFrame::readInto(const std::string& path) {
+    if (state_.fileKind != FILE_KIND_GEOMETRY) return false;
+    if (!readGeometryDocument(path)) {
+        z3Message(1002, path);
+        return false;
+    }
+    g3ClearSelection();
+    g3SetGroups(documentRoots());
+    markChanged();
+    redraw();
+    return true;
+}
+
+void CMainFrame::cmdReadInto() {
+    const auto dir = e3GetEnvText(EnvKey::FILE_PATH_MASTER_GEOMETRY);
+    const QString file = QFileDialog::getOpenFileName(this, QString::fromUtf8("読み込み"),
+                                                      dir ? QString::fromStdString(*dir) : QString(),
+                                                      QString::fromStdString(fileFilterFor(FILE_KIND_GEOMETRY)));
+    if (!file.isEmpty()) readInto(file.toStdString());
+}
+
+void CMainFrame::cmdTimeWindow() { timeDialog_->open(); }
+
+void CMainFrame::cmdGrid() { gridDialog_->open(); }
+
+void CMainFrame::cmdSceneChoice() { sceneChoice_->open(state_.currentScene); }
+
+void CMainFrame::cmdNewSceneInFile() {
+    if (state_.fileKind != FILE_KIND_SCENE) return;
+    const int index = appendNewScene();
+    if (index < 0) return;
+    markChanged();
+    chooseScene(index);
+}
+
+void CMainFrame::cmdDeleteScene() {
+    if (state_.fileKind != FILE_KIND_SCENE) return;
+    g3ClearSelection();
+    const SceneDeleteResult result = deleteCurrentScene(state_.currentScene);
+    if (result.beep) {
+        QApplication::beep();
+        return;
+    }
+    state_.currentScene = result.current;
+    markChanged();
+    showDocument(state_);
+    updateStatus();
+    redraw();
+}
+
+void CMainFrame::cmdBackground(int id) {
+    bool changed = false;
+    if (id == cmd::BackgroundSet) {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString::fromUtf8("背景の設定"), imageDirectory(), imageFilter(id));
+        if (file.isEmpty()) return;
+        changed = setBackgroundFromFile(currentScene(), file.toStdString());
+    } else {
+        changed = deleteBackground(currentScene());
+    }
+    if (changed && currentScene()) markChanged();
+    redraw();
+}
+
+void CMainFrame::cmdForeground(int id) {
+    S3Scene* scene = currentScene();
+    bool changed = false;
+    switch (id) {
+    case cmd::ForegroundSgi:
+    case cmd::ForegroundBmp:
+    case cmd::ForegroundJpeg: {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString::fromUtf8("前景の読み込み"), imageDirectory(), imageFilter(id));
+        if (file.isEmpty()) return;
+        changed = loadForegroundFromFile(scene, file.toStdString());
+        break;
+    }
+    case cmd::ForegroundTiff:
+    case cmd::ForegroundSaveBmp:
+    case cmd::ForegroundSaveTiff: z3Message(5365); return;
+    case cmd::ForegroundAlphaEdit: z3Message(5318); return;
+    case cmd::ForegroundFromBackground: {
+        const ForegroundMade made = makeForegroundFromBackground(scene);
+        if (!made.made) return;
+        if (scene) markChanged();
+        redraw();
+        // The new foreground exists only in memory until it is saved.
+        const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("前景の保存"),
+                                                          QString::fromStdString(made.file), sgiFilter());
+        if (!file.isEmpty()) saveForegroundAsSgi(scene, file.toStdString());
+        return;
+    }
+    case cmd::ForegroundSaveSgi: {
+        const QString file =
+            QFileDialog::getSaveFileName(this, QString::fromUtf8("前景の保存"), imageDirectory(), sgiFilter());
+        if (file.isEmpty()) return;
+        changed = saveForegroundAsSgi(scene, file.toStdString());
+        break;
+    }
+    case cmd::ForegroundDelete: changed = deleteForeground(scene); break;
+    default: return;
+    }
+    if (changed && scene) markChanged();
+    redraw();
+}
+
+void CMainFrame::cmdDelete() {
+    DeleteRequest request;
+    G3SelectionEntry entry;
+    request.hasSelection = currentSelection(entry);
+    request.selectMode = request.hasSelection ? entry.mode : g3GetSelectMode();
+    if (request.hasSelection) {
+        request.path = entry.path;
+        request.level = entry.level;
+    }
+    request.layoutWindowActive = state_.activeTool == ACTIVE_TOOL_LAYOUT;
+    const DeleteResult result = deleteSelection(request);
+    if (result.clearSelection) g3ClearSelection();
+    if (result.modelChanged) {
+        markChanged();
+        // The draw area's roots may have gone with the deletion.
+        if (state_.fileKind == FILE_KIND_GEOMETRY) g3SetGroups(documentRoots());
+        else g3ComputeSceneBox();
+    }
+    state_.shellMode = SHELL_MODE_IDLE;
+    redraw();
+    if (materialWindow_->isVisible()) materialWindow_->takeUpSelection(true);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Claimed while Ctrl is held, so that no shortcut fires; the key press that follows is dropped.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (keyFilter_.ctrlHeld() || key->key() == Qt::Key_Control) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A key event from the window system reaches the window first and then its widgets; it is
+        // judged once, at the window.
+        if (!watched->isWindowType()) break;
+        const KeyEventKind kind = event->type() == QEvent::KeyPress ? KeyEventKind::Down : KeyEventKind::Up;
+        if (keyFilter_.swallow(kind, key->key() == Qt::Key_Control)) return true;
+        break;
+    }
+    case QEvent::ApplicationDeactivate: keyFilter_.reset(); break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The time window ("経年変化"), the grid window ("グリッド") and the scene choice of the view menu,
+// over the window-free rules of app/core. Each is made hidden with the main window and shown by its
+// command.
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+struct S3Scene;
+
+class CTimeDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<S3Scene*()> scene; // the current scene, null for a geometry file
+        std::function<void()> redraw;
+        std::function<void()> changed; // the scene file has unsaved work
+    };
+    explicit CTimeDialog(Hooks hooks, QWidget* parent = nullptr);
+
+    // Shows the current time in the field and remembers it for Cancel.
+    void open();
+    // OK: true when the window closed; a refused value beeps and keeps it open.
+    bool ok();
+    void cancel();
+    QLineEdit* field() const { return field_; }
+
+protected:
+    void reject() override { cancel(); }
+
+private:
+    Hooks hooks_;
+    QLineEdit* field_ = nullptr;
+    int opened_ = 0;
+};
+
+class CGridDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CGridDialog(std::function<void()> redraw, QWidget* parent = nullptr);
+
+    // "ＯＦＦ" marked and the spacing 1.0, whatever the current state.
+    void open();
+    void turnOn();
+    void turnOff();
+    void ok();
+    QLineEdit* field() const { return field_; }
+    QRadioButton* onButton() const { return on_; }
+    QRadioButton* offButton() const { return off_; }
+
+private:
+    double spacing() const;
+
+    std::function<void()> redraw_;
+    QRadioButton* on_ = nullptr;
+    QRadioButton* off_ = nullptr;
+    QLineEdit* field_ = nullptr;
+};
+
+class CSceneChoiceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `choose` gets the index of the scene chosen.
+    explicit CSceneChoiceDialog(std::function<void(int)> choose, QWidget* parent = nullptr);
+
+    // Lists the scenes of the scene model with the current one marked.
+    void open(int current);
+    // Takes the marked entry: false when none is marked.
+    bool ok();
+    QListWidget* list() const { return list_; }
+
+private:
+    std::function<void(int)> choose_;
+    QListWidget* list_ = nullptr;
+};

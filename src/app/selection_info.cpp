@@ -1,0 +1,145 @@
+#include "app/selection_info.h"
+
+#include "geometry/model.h"
+#include "geometry/transform.h"
+#include "render/selection.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <unordered_set>
+
+namespace {
+
+std::string format(const char* fmt, double a, double b, double c) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+    return buf;
+}
+
+const char* modeName(int mode) {
+    switch (mode) {
+    case 1: return "グループ";
+    case 2: return "面";
+    case 3: return "同色面";
+    default: return "-";
+    }
+}
+
+const char* typeName(int type) {
+    switch (type) {
+    case D3_GROUP_FILE: return "ファイル";
+    case D3_GROUP_DETACHED: return "ファイル (変更済み)";
+    default: return "通常";
+    }
+}
+
+std::string materialName(int material) {
+    const char* name = material > 0 ? d3GetMaterialName(material) : nullptr;
+    return name ? std::string(name) : std::string("なし");
+}
+
+std::string textureName(int texture) {
+    const char* name = texture > 0 ? d3GetTextureName(texture) : nullptr;
+    return name ? std::string(name) : std::string("なし");
+}
+
+// The world matrix of the entry's level: the link matrices from the root down.
+D3Matrix worldMatrixOf(const G3SelectionEntry& entry) {
+    const auto end = entry.path.begin() + std::min<std::ptrdiff_t>(entry.level + 1, std::ssize(entry.path));
+    return d3PathMatrix(D3Path(entry.path.begin(), end));
+}
+
+// Newell's normal of the face's outline; false for a face without area.
+bool faceNormal(const D3Face& face, D3Vector& n) {
+    n = {0, 0, 0};
+    const std::size_t count = face.points.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const D3Point& a = face.points[i];
+        const D3Point& b = face.points[(i + 1) % count];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return d3Normalize(n) == 1;
+}
+
+} // namespace
+
+std::string selectionInfoText(const G3SelectionEntry& entry) {
+    const D3Group* group = g3GetSelGroup(entry);
+    if (!group) return "選択されていません";
+    std::string text = "グループ: " + group->name + "\n";
+    text += "種類: " + std::string(typeName(group->type));
+    if (group->source != "unknown" && !group->source.empty()) text += "  (" + group->source + ")";
+    text += "\n";
+    text += "階層: " + std::to_string(entry.level) + " / " + std::to_string(entry.path.size() - 1) + "\n";
+    text += "親リンク: " + std::to_string(group->parentCount()) +
+            "  子グループ: " + std::to_string(group->childCount()) +
+            "  面: " + std::to_string(group->faces.size()) + "\n";
+    text += "マテリアル: " + materialName(group->material) + "\n";
+    text += "選択モード: " + std::string(modeName(entry.mode)) + "\n";
+    text += "経路:";
+    for (std::size_t i = 0; i < entry.path.size(); ++i)
+        text += (i == 0 ? " " : " / ") + entry.path[i].group->name;
+    text += "\n";
+    return text;
+}
+
+std::string solidInfoText(const G3SelectionEntry& entry) {
+    const D3Group* top = g3GetSelGroup(entry);
+    if (!top) return "選択されていません";
+    long groups = 0, faces = 0, points = 0;
+    D3Vector lo{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                std::numeric_limits<double>::max()};
+    D3Vector hi{-lo.x, -lo.y, -lo.z};
+    std::unordered_set<const D3Group*> counted;
+    // Faces are counted once per group, the box over every placement below the entry.
+    const auto visit = [&](D3Group* g, const D3Matrix& m) {
+        const bool first = counted.insert(g).second;
+        if (first) ++groups;
+        for (const D3Face& face : g->faces) {
+            if (first) {
+                ++faces;
+                points += face.count();
+            }
+            for (const D3Point& p : face.points) {
+                const D3Vector w = d3TransformPoint(D3Vector{p.x, p.y, p.z}, m);
+                lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+                hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+            }
+        }
+        return 1;
+    };
+    d3TraverseGroupRec(const_cast<D3Group*>(top), visit, worldMatrixOf(entry), d3MatrixIdentity());
+    std::string text = "立体: " + top->name + "\n";
+    text += "グループ数: " + std::to_string(groups) + "  面数: " + std::to_string(faces) +
+            "  頂点数: " + std::to_string(points) + "\n";
+    if (lo.x <= hi.x) {
+        text += format("最小: (%.3f, %.3f, %.3f)\n", lo.x, lo.y, lo.z);
+        text += format("最大: (%.3f, %.3f, %.3f)\n", hi.x, hi.y, hi.z);
+        text += format("大きさ: %.3f x %.3f x %.3f\n", hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+    } else {
+        text += "面がありません\n";
+    }
+    return text;
+}
+
+std::string faceInfoText(const G3SelectionEntry& entry) {
+    const D3Face* face = entry.face;
+    const D3Group* group = g3GetSelGroup(entry);
+    if (!face || !group) return "面が選択されていません";
+    std::string text = "面 (グループ " + group->name + ")\n";
+    text += "頂点数: " + std::to_string(face->count()) + "\n";
+    text += "マテリアル: " + materialName(face->material) + "\n";
+    text += "テクスチャ: " + textureName(face->texture) + "\n";
+    if (face->flags & D3_FACE_COLOR) {
+        char buf[120];
+        std::snprintf(buf, sizeof buf, "色: (%.3f, %.3f, %.3f, %.3f)\n", face->color[0], face->color[1],
+                      face->color[2], face->color[3]);
+        text += buf;
+    }
+    D3Vector n;
+    if (faceNormal(*face, n)) text += format("法線: (%.3f, %.3f, %.3f)\n", n.x, n.y, n.z);
+    return text;
+}

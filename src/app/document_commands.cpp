@@ -10,6 +10,8 @@
 #include "scenefile/reader.h"
 #include "scenefile/writer.h"
 
+#include <algorithm>
+
 std::vector<D3Group*> documentRoots() {
     std::vector<D3Group*> roots;
     d3ForEachRootGroup([&](D3Group* g) {
@@ -94,6 +96,49 @@ bool saveDocument(MainState& state, const std::string& path) {
     if (!ok) return false;
     state.filePath = path;
     state.unsaved = false;
+    // A geometry file holds the groups themselves; a scene file's models were settled before.
+    if (state.fileKind == FILE_KIND_GEOMETRY) state.geometryChanged = false;
+    return true;
+}
+
+std::vector<ModelFile> sceneModelFiles() {
+    std::vector<ModelFile> files;
+    std::vector<const S3Model*> seen;
+    for (int i = 0; i < s3GetSceneCount(); ++i) {
+        const S3Model* model = s3GetSceneModel(s3GetScene(i));
+        if (!model || std::find(seen.begin(), seen.end(), model) != seen.end()) continue;
+        seen.push_back(model);
+        ModelFile file;
+        file.path = dbResolveGeometryPath(model->file).value_or("");
+        file.roots = s3GetModelGroups(model);
+        if (file.roots.empty()) continue;
+        // Two models of the same file share its groups: one write.
+        auto same = std::find_if(files.begin(), files.end(), [&](const ModelFile& f) { return f.roots == file.roots; });
+        if (same == files.end()) files.push_back(std::move(file));
+    }
+    return files;
+}
+
+bool modelFilesCoverAllRoots(const std::vector<ModelFile>& files) {
+    std::vector<D3Group*> covered;
+    for (const ModelFile& f : files) {
+        if (f.path.empty()) return false;
+        covered.insert(covered.end(), f.roots.begin(), f.roots.end());
+    }
+    std::sort(covered.begin(), covered.end());
+    if (std::adjacent_find(covered.begin(), covered.end()) != covered.end()) return false;
+    std::vector<D3Group*> roots = documentRoots();
+    std::sort(roots.begin(), roots.end());
+    return roots == covered;
+}
+
+bool saveModelFiles(const std::vector<ModelFile>& files, std::string* failed) {
+    for (const ModelFile& f : files) {
+        if (f.path.empty() || i3SaveFile(f.path, f.roots, 0, f.roots.front()) != 1) {
+            if (failed) *failed = f.path;
+            return false;
+        }
+    }
     return true;
 }
 

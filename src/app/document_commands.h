@@ -27,6 +27,21 @@ bool openStartGeometry(MainState& state, const std::string& name);
 // the path becomes the document's and the unsaved flag is cleared.
 bool saveDocument(MainState& state, const std::string& path);
 
+// The geometry files that the open scene file's models were read from, each once, with the root
+// groups the models show. A scene file does not hold its geometry: edits of the groups are kept only
+// when these files are written too.
+struct ModelFile {
+    std::string path; // where the model's file is found now ("" when it is not)
+    std::vector<D3Group*> roots;
+};
+std::vector<ModelFile> sceneModelFiles();
+// Whether writing each model's groups to its file keeps everything: every root group of the geometry
+// model belongs to exactly one of the files, and each file has been found. A file read with other
+// top-level groups beside its first would lose them.
+bool modelFilesCoverAllRoots(const std::vector<ModelFile>& files);
+// Writes each file (atomically); false at the first that cannot be written, named in `failed`.
+bool saveModelFiles(const std::vector<ModelFile>& files, std::string* failed = nullptr);
+
 // Shows the state's current scene (its groups, camera, lights, images and time) or, for a geometry
 // file, every root group fitted into the view.
 void showDocument(const MainState& state);

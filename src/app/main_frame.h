@@ -80,6 +80,9 @@ private:
     void updateMenus();
     // The save window when unsaved work would be lost: true when the caller may go on.
     bool settleUnsavedWork();
+    // Before a scene file is saved after its groups were edited: whether to write the geometry files
+    // too. False when the user cancels or a file could not be written (nothing saved then).
+    bool settleModelFiles();
 
     void cmdNew(int fileKind);
     void cmdOpen(int fileKind);
@@ -103,7 +106,8 @@ private:
     void highlightPath(const D3Path& path, int level);
     void moveEditEnded(bool finished);
     void setEditMenusEnabled(bool enabled);
-    void markChanged();
+    // The document has unsaved work; `geometry` when groups changed (not only scene settings).
+    void markChanged(bool geometry = false);
     // Scenes, pictures, time, grid, delete.
     void cmdReadInto();
     void cmdTimeWindow();

@@ -42,11 +42,40 @@ bool CMainFrame::openFile(const std::string& path) {
 }
 
 bool CMainFrame::saveFile(const std::string& path) {
+    if (state_.fileKind == FILE_KIND_SCENE && state_.geometryChanged && !settleModelFiles()) return false;
     const bool ok = saveDocument(state_, path);
     // The geometry writer reports its own failures; a scene file that was not written is said here.
     if (!ok && state_.fileKind == FILE_KIND_SCENE) z3Message(1001);
     updateStatus();
     return ok;
+}
+
+bool CMainFrame::settleModelFiles() {
+    const std::vector<ModelFile> files = sceneModelFiles();
+    if (files.empty()) return true;
+    if (!modelFilesCoverAllRoots(files)) {
+        // Writing the model files could drop groups they hold beside the ones shown: the user saves
+        // the edited groups with the object menu instead.
+        const MbAnswer answer = uiMessageBox(
+            "形状の変更はシーンファイルには保存されません。\n"
+            "変更した形状を残すには、グループを選んでオブジェクトメニューの「このグループを保存」で保存してください。\n"
+            "シーンファイルを保存しますか?",
+            "保存", MbButtons::OkCancel, MbIcon::Exclamation);
+        return answer == MbAnswer::Ok;
+    }
+    std::string names;
+    for (const ModelFile& f : files)
+        names += "\n  " + f.path;
+    const MbAnswer answer = uiMessageBox(
+        "シーンが使う形状が変更されています。形状ファイルにも保存しますか?" + names +
+            "\n「いいえ」ではシーンファイルだけを保存し、形状の変更は保存されません。",
+        "保存", MbButtons::YesNoCancel, MbIcon::Question);
+    if (answer == MbAnswer::No) return true;
+    if (answer != MbAnswer::Yes) return false;
+    // The writer has said which file failed; the scene file is not saved either.
+    if (!saveModelFiles(files)) return false;
+    state_.geometryChanged = false;
+    return true;
 }
 
 void CMainFrame::cmdNew(int fileKind) {

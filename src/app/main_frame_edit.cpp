@@ -43,7 +43,7 @@ void CMainFrame::createToolWindows() {
     MaterialHooks material;
     material.target = [this] { return currentTarget(); };
     material.redraw = [this] { redraw(); };
-    material.changed = [this] { markChanged(); };
+    material.changed = [this] { markChanged(true); };
     materialWindow_ = new CMaterialWindow(std::move(material), this);
 
     CTimeDialog::Hooks time;
@@ -70,8 +70,9 @@ AssignTarget CMainFrame::currentTarget() const {
     return target;
 }
 
-void CMainFrame::markChanged() {
+void CMainFrame::markChanged(bool geometry) {
     state_.unsaved = true;
+    if (geometry) state_.geometryChanged = true;
     updateStatus();
 }
 
@@ -160,7 +161,7 @@ void CMainFrame::cmdMoveRotateScale() {
 }
 
 void CMainFrame::moveEditEnded(bool finished) {
-    if (finished) markChanged();
+    if (finished) markChanged(true);
     g3ClearSelection();
     state_.shellMode = SHELL_MODE_IDLE;
     setEditMenusEnabled(true);

@@ -64,7 +64,7 @@ bool CMainFrame::readInto(const std::string& path) {
     }
     g3ClearSelection();
     g3SetGroups(documentRoots());
-    markChanged();
+    markChanged(true);
     redraw();
     return true;
 }
@@ -175,7 +175,7 @@ void CMainFrame::cmdDelete() {
     const DeleteResult result = deleteSelection(request);
     if (result.clearSelection) g3ClearSelection();
     if (result.modelChanged) {
-        markChanged();
+        markChanged(true);
         // The draw area's roots may have gone with the deletion.
         if (state_.fileKind == FILE_KIND_GEOMETRY) g3SetGroups(documentRoots());
         else g3ComputeSceneBox();

@@ -1,12 +1,16 @@
 #include "app/document_commands.h"
 
 #include "env/startup.h"
+#include "geometry/model.h"
+#include "geometry/transform.h"
 #include "platform/paths.h"
 #include "render/drawarea.h"
 #include "scene/scene.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,4 +105,44 @@ TEST_F(DocumentTest, NewSceneDataHasOneDefaultSceneAndCountsAsUnsaved) {
     EXPECT_TRUE(state.unsaved);
     EXPECT_EQ(s3GetSceneCount(), 1);
     EXPECT_TRUE(state.filePath.empty());
+}
+
+// A copy of the demo scene with its geometry beside it, so that writing the model files stays in the
+// temporary directory.
+TEST_F(DocumentTest, EditedGroupsOfASceneFileAreKeptByWritingItsModelFiles) {
+    for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
+        dir.write(platform::fileNamePart(f), testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
+    MainState state;
+    ASSERT_TRUE(openDocument(state, dir.file("demo.scn")));
+    std::vector<ModelFile> files = sceneModelFiles();
+    ASSERT_EQ(files.size(), 1u); // both scenes show the same model
+    EXPECT_EQ(files[0].path, dir.file("demo.geo"));
+    EXPECT_TRUE(modelFilesCoverAllRoots(files));
+
+    // Move the first placement below the model's root by 7 m in x.
+    D3Group* root = files[0].roots.front();
+    ASSERT_FALSE(root->children.empty());
+    D3Link* link = root->children.front().get();
+    const std::string moved = link->child->name;
+    D3Matrix m;
+    ASSERT_EQ(d3GetLinkMatrix(link, m), 1);
+    m[12] += 7;
+    ASSERT_EQ(d3SetLinkMatrix(link, m, D3_LOAD), 1);
+    ASSERT_TRUE(saveModelFiles(files));
+
+    MainState again;
+    ASSERT_TRUE(openDocument(again, dir.file("demo.scn")));
+    const std::vector<ModelFile> reread = sceneModelFiles();
+    ASSERT_EQ(reread.size(), 1u);
+    D3Group* top = reread[0].roots.front();
+    const auto it = std::find_if(top->children.begin(), top->children.end(),
+                                 [&](const auto& l) { return l->child->name == moved; });
+    ASSERT_NE(it, top->children.end());
+    D3Matrix after;
+    ASSERT_EQ(d3GetLinkMatrix(it->get(), after), 1);
+    EXPECT_NEAR(after[12], m[12], 1e-9);
+
+    // A root group that no model shows would be lost by writing the files: not covered.
+    ASSERT_NE(d3CreateGroup("STRAY", D3_GROUP_ORDINARY, "unknown"), nullptr);
+    EXPECT_FALSE(modelFilesCoverAllRoots(sceneModelFiles()));
 }

@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -333,6 +335,49 @@ private Q_SLOTS:
         QVERIFY(!dialog->editing());
         QVERIFY(d3PathMatrix(path) == before);
         QCOMPARE(frame_->state().shellMode, SHELL_MODE_IDLE);
+    }
+
+    void savingASceneFileAfterAMoveOffersToWriteItsGeometry() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"}) {
+            const QString from = QString("odb/") + f;
+            QVERIFY(QFile::copy(from, dir.filePath(QFileInfo(from).fileName())));
+        }
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile(dir.filePath("demo.scn").toStdString()));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        frame_->redraw();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        for (int i = 0; i < 4; ++i)
+            ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        MoveValues values;
+        values.translate = {0, 2, 0};
+        frame_->moveDialog()->setValues(values);
+        frame_->moveDialog()->apply();
+        frame_->moveDialog()->finish();
+        QVERIFY(frame_->state().geometryChanged);
+
+        // Cancel saves nothing at all.
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Cancel);
+        QVERIFY(!frame_->saveFile(dir.filePath("demo.scn").toStdString()));
+        QVERIFY(frame_->state().unsaved);
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains(dir.filePath("demo.geo")));
+        // Yes writes the geometry beside the scene, then the scene.
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->saveFile(dir.filePath("demo.scn").toStdString()));
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(!frame_->state().geometryChanged);
+        const std::multiset<std::tuple<long, long, long>> points = worldPoints();
+        QVERIFY(worldHas(points, kRoofCorner.x, kRoofCorner.y + 2, kRoofCorner.z));
+
+        QVERIFY(frame_->openFile(dir.filePath("demo.scn").toStdString()));
+        QCOMPARE(worldPoints(), points);
+        frame_->state().unsaved = false;
     }
 
     void theMoveWindowNeedsAGroupSelection() {

@@ -52,6 +52,9 @@ inline constexpr int DeleteScene = 32832;
 // Object menu only
 inline constexpr int SolidInfo = 32920;
 inline constexpr int FaceInfo = 32921;
+inline constexpr int AimAtObject = 32926;
+inline constexpr int ViewFromObject = 32927;
+inline constexpr int LookBackFromObject = 32947;
 // View
 inline constexpr int WholeView = 32822;
 inline constexpr int InitialView = 32838;

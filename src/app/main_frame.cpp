@@ -94,6 +94,8 @@ void CMainFrame::registerCommands() {
     for (int id : {cmd::SelectionInfo, cmd::SolidInfo, cmd::FaceInfo})
         handlers_[id] = [this, id] { cmdSelectionInfo(id); };
     handlers_[cmd::ClearSelection] = [this] { cmdClearSelection(); };
+    for (int id : {cmd::AimAtObject, cmd::ViewFromObject, cmd::LookBackFromObject})
+        handlers_[id] = [this, id] { cmdObjectCamera(id); };
     for (int id : {cmd::SelectGroupMode, cmd::SelectFaceMode, cmd::SelectSameColourMode})
         handlers_[id] = [this, id] { cmdSelectMode(id); };
     handlers_[cmd::MoveRotateScale] = [this] { cmdMoveRotateScale(); };

@@ -99,6 +99,7 @@ private:
     void cmdSelectStep(int id);
     void cmdSelectionInfo(int id);
     void cmdClearSelection();
+    void cmdObjectCamera(int id);
     void cmdSelectMode(int id);
     void cmdMoveRotateScale();
     void cmdMaterialWindow();

@@ -132,6 +132,20 @@ void CMainFrame::cmdClearSelection() {
     if (materialWindow_->isVisible()) materialWindow_->takeUpSelection(true);
 }
 
+void CMainFrame::cmdObjectCamera(int id) {
+    G3SelectionEntry entry;
+    if (!currentSelection(entry)) {
+        notSelected();
+        return;
+    }
+    const bool moved = id == cmd::AimAtObject     ? aimCameraAtSelection(entry)
+                       : id == cmd::ViewFromObject ? viewFromSelection(entry)
+                                                   : lookBackFromSelection(entry);
+    // Outside the perspective view, or on an object without faces, there is nothing to look at.
+    if (!moved) QApplication::beep();
+    redraw();
+}
+
 void CMainFrame::cmdSelectMode(int id) {
     const int mode = id == cmd::SelectFaceMode ? SELECT_FACE : id == cmd::SelectSameColourMode ? SELECT_SAME_COLOUR
                                                                                                 : SELECT_GROUP;

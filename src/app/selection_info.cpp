@@ -3,10 +3,10 @@
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "render/selection.h"
+#include "render/view.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -86,36 +86,47 @@ std::string selectionInfoText(const G3SelectionEntry& entry) {
     return text;
 }
 
-std::string solidInfoText(const G3SelectionEntry& entry) {
-    const D3Group* top = g3GetSelGroup(entry);
-    if (!top) return "選択されていません";
-    long groups = 0, faces = 0, points = 0;
-    D3Vector lo{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                std::numeric_limits<double>::max()};
-    D3Vector hi{-lo.x, -lo.y, -lo.z};
+SelectionSolid selectionSolid(const G3SelectionEntry& entry) {
+    SelectionSolid solid;
+    D3Group* top = g3GetSelGroup(entry);
+    if (!top) return solid;
     std::unordered_set<const D3Group*> counted;
     // Faces are counted once per group, the box over every placement below the entry.
     const auto visit = [&](D3Group* g, const D3Matrix& m) {
         const bool first = counted.insert(g).second;
-        if (first) ++groups;
+        if (first) ++solid.groups;
         for (const D3Face& face : g->faces) {
             if (first) {
-                ++faces;
-                points += face.count();
+                ++solid.faces;
+                solid.points += face.count();
             }
             for (const D3Point& p : face.points) {
                 const D3Vector w = d3TransformPoint(D3Vector{p.x, p.y, p.z}, m);
-                lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
-                hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+                if (!solid.hasBox) {
+                    solid.min = solid.max = w;
+                    solid.hasBox = true;
+                    continue;
+                }
+                solid.min = {std::min(solid.min.x, w.x), std::min(solid.min.y, w.y), std::min(solid.min.z, w.z)};
+                solid.max = {std::max(solid.max.x, w.x), std::max(solid.max.y, w.y), std::max(solid.max.z, w.z)};
             }
         }
         return 1;
     };
-    d3TraverseGroupRec(const_cast<D3Group*>(top), visit, worldMatrixOf(entry), d3MatrixIdentity());
+    d3TraverseGroupRec(top, visit, worldMatrixOf(entry), d3MatrixIdentity());
+    return solid;
+}
+
+std::string solidInfoText(const G3SelectionEntry& entry) {
+    const D3Group* top = g3GetSelGroup(entry);
+    if (!top) return "選択されていません";
+    const SelectionSolid solid = selectionSolid(entry);
     std::string text = "立体: " + top->name + "\n";
-    text += "グループ数: " + std::to_string(groups) + "  面数: " + std::to_string(faces) +
-            "  頂点数: " + std::to_string(points) + "\n";
-    if (lo.x <= hi.x) {
+    text += "グループ数: " + std::to_string(solid.groups) + "  面数: " + std::to_string(solid.faces) +
+            "  頂点数: " + std::to_string(solid.points) + "\n";
+    if (solid.hasBox) {
+        const D3Vector& lo = solid.min;
+        const D3Vector& hi = solid.max;
         text += format("最小: (%.3f, %.3f, %.3f)\n", lo.x, lo.y, lo.z);
         text += format("最大: (%.3f, %.3f, %.3f)\n", hi.x, hi.y, hi.z);
         text += format("大きさ: %.3f x %.3f x %.3f\n", hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
@@ -123,6 +134,61 @@ std::string solidInfoText(const G3SelectionEntry& entry) {
         text += "面がありません\n";
     }
     return text;
+}
+
+namespace {
+
+// The perspective camera and the selection's box, when both are there.
+bool cameraAndBox(const G3SelectionEntry& entry, G3Camera& camera, SelectionSolid& solid) {
+    if (g3GetViewMode() != G3_VIEW_PERSPECTIVE || g3GetCameraPers(camera) != 1) return false;
+    solid = selectionSolid(entry);
+    return solid.hasBox;
+}
+
+D3Vector middle(const SelectionSolid& s) {
+    return {(s.min.x + s.max.x) / 2, (s.min.y + s.max.y) / 2, (s.min.z + s.max.z) / 2};
+}
+
+D3Vector topMiddle(const SelectionSolid& s) { return {(s.min.x + s.max.x) / 2, (s.min.y + s.max.y) / 2, s.max.z}; }
+
+bool same(const D3Vector& a, const D3Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+} // namespace
+
+bool aimCameraAtSelection(const G3SelectionEntry& entry) {
+    G3Camera camera;
+    SelectionSolid solid;
+    if (!cameraAndBox(entry, camera, solid)) return false;
+    const D3Vector centre = middle(solid);
+    // Looking at the very point the eye stands on has no direction.
+    if (same(centre, camera.eye)) return false;
+    camera.centre = centre;
+    g3SetCameraPers(&camera);
+    return true;
+}
+
+bool viewFromSelection(const G3SelectionEntry& entry) {
+    G3Camera camera;
+    SelectionSolid solid;
+    if (!cameraAndBox(entry, camera, solid)) return false;
+    const D3Vector eye = topMiddle(solid);
+    const D3Vector look{camera.centre.x - camera.eye.x, camera.centre.y - camera.eye.y, camera.centre.z - camera.eye.z};
+    camera.eye = eye;
+    camera.centre = {eye.x + look.x, eye.y + look.y, eye.z + look.z};
+    g3SetCameraPers(&camera);
+    return true;
+}
+
+bool lookBackFromSelection(const G3SelectionEntry& entry) {
+    G3Camera camera;
+    SelectionSolid solid;
+    if (!cameraAndBox(entry, camera, solid)) return false;
+    const D3Vector eye = topMiddle(solid);
+    if (same(eye, camera.eye)) return false;
+    camera.centre = camera.eye;
+    camera.eye = eye;
+    g3SetCameraPers(&camera);
+    return true;
 }
 
 std::string faceInfoText(const G3SelectionEntry& entry) {

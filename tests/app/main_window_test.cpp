@@ -493,12 +493,49 @@ private Q_SLOTS:
         auto find = [&](int id) { return menu->findChild<QAction*>(QString("obj%1").arg(id)); };
         QVERIFY(find(cmd::SolidInfo) && find(cmd::SolidInfo)->isEnabled());
         QVERIFY(find(cmd::MoveRotateScale)->isEnabled());
+        QVERIFY(find(cmd::AimAtObject)->isEnabled());
         QVERIFY(!find(32923)->isEnabled()); // cutters come with their own tool
         QVERIFY(!find(32955)->isEnabled()); // link-matrix information has no handler
         ui_.clear();
         QVERIFY(frame_->runCommand(cmd::SolidInfo));
         QCOMPARE(ui_.boxes.size(), std::size_t(1));
         QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains(QString::fromUtf8("面数: 6")));
+    }
+
+    void theObjectMenuTurnsTheCameraToAndFromTheObject() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        frame_->redraw();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        // Camera commands need the perspective view; the selection stays across the switch.
+        QVERIFY(frame_->runCommand(cmd::AimAtObject));
+        QVERIFY(frame_->runCommand(cmd::Perspective));
+        G3Camera start;
+        QVERIFY(g3GetCameraPers(start) == 1);
+        // B1 stands from z 10.265 to the roof at 25.265 over x 35040..35058, y 12030..12042.
+        QVERIFY(frame_->runCommand(cmd::AimAtObject));
+        G3Camera aimed;
+        QVERIFY(g3GetCameraPers(aimed) == 1);
+        QCOMPARE(aimed.eye.x, start.eye.x);
+        QVERIFY(std::abs(aimed.centre.x - 35049) < 1e-6 && std::abs(aimed.centre.y - 12036) < 1e-6);
+        QVERIFY(std::abs(aimed.centre.z - 17.765) < 1e-6);
+
+        QVERIFY(frame_->runCommand(cmd::LookBackFromObject));
+        G3Camera back;
+        QVERIFY(g3GetCameraPers(back) == 1);
+        QVERIFY(std::abs(back.eye.x - 35049) < 1e-6 && std::abs(back.eye.z - 25.265) < 1e-6);
+        QCOMPARE(back.centre.x, aimed.eye.x);
+        QCOMPARE(back.centre.y, aimed.eye.y);
+
+        QVERIFY(frame_->runCommand(cmd::ViewFromObject));
+        G3Camera from;
+        QVERIFY(g3GetCameraPers(from) == 1);
+        QVERIFY(std::abs(from.eye.y - 12036) < 1e-6);
+        // The same direction as before.
+        QVERIFY(std::abs((from.centre.x - from.eye.x) - (back.centre.x - back.eye.x)) < 1e-6);
+        QVERIFY(std::abs((from.centre.z - from.eye.z) - (back.centre.z - back.eye.z)) < 1e-6);
+        frame_->state().unsaved = false;
     }
 
     // ---- scene file commands --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "render/drawarea.h"
 #include "render/view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSocketNotifier>
@@ -20,6 +21,8 @@ CDrawingFrame::CDrawingFrame(int width, int height, QWidget* parent) : QWidget(p
     resize(width, height);
     setAttribute(Qt::WA_NativeWindow);
     setMouseTracking(false);
+    // Keys move the view once the frame has been clicked.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 CDrawingFrame::~CDrawingFrame() {
@@ -121,6 +124,7 @@ constexpr int kClickSlop = 3;
 } // namespace
 
 void CDrawingFrame::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
     lastMouse_ = pressMouse_ = event->position().toPoint();
     dragged_ = false;
 }
@@ -153,6 +157,32 @@ void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
 void CDrawingFrame::wheelEvent(QWheelEvent* event) {
     if (!glx_ || !wg3AssignDrawarea(glx_.get())) return;
     applyWheel(event->angleDelta().y() / 120.0);
+    redraw();
+    Q_EMIT navigated();
+}
+
+void CDrawingFrame::keyPressEvent(QKeyEvent* event) {
+    std::optional<NavKey> key;
+    switch (event->key()) {
+    case Qt::Key_Left: key = NavKey::Left; break;
+    case Qt::Key_Right: key = NavKey::Right; break;
+    case Qt::Key_Up: key = NavKey::Up; break;
+    case Qt::Key_Down: key = NavKey::Down; break;
+    case Qt::Key_PageUp: key = NavKey::PageUp; break;
+    case Qt::Key_PageDown: key = NavKey::PageDown; break;
+    case Qt::Key_Plus: key = NavKey::Plus; break;
+    case Qt::Key_Minus: key = NavKey::Minus; break;
+    case Qt::Key_Home: key = NavKey::Home; break;
+    default: break;
+    }
+    const std::optional<KeyMove> move =
+        key ? keyMoveFor(*key, event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::AltModifier)
+            : std::nullopt;
+    if (!move || !glx_ || !wg3AssignDrawarea(glx_.get())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    applyKeyMove(*move);
     redraw();
     Q_EMIT navigated();
 }

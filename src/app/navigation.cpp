@@ -10,6 +10,9 @@ namespace {
 constexpr double kDegreesPerWindow = 180.0;
 // Each wheel step brings the view this much closer.
 constexpr double kZoomPerStep = 1.2;
+// One key press turns by this many degrees or shifts by this part of the view.
+constexpr double kDegreesPerKey = 5.0;
+constexpr double kPanPerKey = 0.05;
 } // namespace
 
 DragKind dragKindFor(int buttons, bool shift) {
@@ -43,4 +46,37 @@ void applyDrag(DragKind kind, int dx, int dy, int windowHeight) {
 void applyWheel(double steps) {
     if (steps == 0) return;
     g3Zoom(std::pow(kZoomPerStep, steps));
+}
+
+std::optional<KeyMove> keyMoveFor(NavKey key, bool shift, bool alt) {
+    switch (key) {
+    case NavKey::PageUp:
+    case NavKey::Plus: return KeyMove{KeyMove::Zoom, kZoomPerStep};
+    case NavKey::PageDown:
+    case NavKey::Minus: return KeyMove{KeyMove::Zoom, 1.0 / kZoomPerStep};
+    case NavKey::Home: return KeyMove{KeyMove::WholeView, 0};
+    default: break;
+    }
+    if (shift && alt) return std::nullopt;
+    const bool horizontal = key == NavKey::Left || key == NavKey::Right;
+    // Left and down turn the negative way, as a drag to the left or downwards does.
+    const double sign = key == NavKey::Left || key == NavKey::Down ? -1.0 : 1.0;
+    if (shift)
+        return horizontal ? KeyMove{KeyMove::PanSide, sign * kPanPerKey} : KeyMove{KeyMove::PanUp, sign * kPanPerKey};
+    if (alt)
+        return horizontal ? KeyMove{KeyMove::TurnH, -sign * kDegreesPerKey} : KeyMove{KeyMove::TurnV, sign * kDegreesPerKey};
+    return horizontal ? KeyMove{KeyMove::OrbitH, -sign * kDegreesPerKey} : KeyMove{KeyMove::OrbitV, sign * kDegreesPerKey};
+}
+
+void applyKeyMove(const KeyMove& move) {
+    switch (move.kind) {
+    case KeyMove::OrbitH: g3OrbitH(move.amount); break;
+    case KeyMove::OrbitV: g3OrbitV(move.amount); break;
+    case KeyMove::TurnH: g3TurnH(move.amount); break;
+    case KeyMove::TurnV: g3TurnV(move.amount); break;
+    case KeyMove::PanSide: g3PanSide(move.amount); break;
+    case KeyMove::PanUp: g3PanUp(move.amount); break;
+    case KeyMove::Zoom: g3Zoom(move.amount); break;
+    case KeyMove::WholeView: g3FitWholeScene(); break;
+    }
 }

@@ -1,4 +1,5 @@
 #include "app/main_state.h"
+#include "app/navigation.h"
 
 #include "app/commands.h"
 #include "render/drawarea.h"
@@ -101,4 +102,29 @@ TEST(MainWindowPlacement, AnUnusableSizeGivesTheFixedPlacement) {
     EXPECT_EQ(p.y, 70);
     EXPECT_EQ(p.width, 450);
     EXPECT_EQ(p.height, 531);
+}
+
+TEST(KeyNavigation, EachKeyMakesItsMoveAndOppositeKeysOppositeMoves) {
+    struct Case {
+        NavKey key;
+        bool shift, alt;
+        KeyMove::Kind kind;
+    };
+    const Case cases[] = {
+        {NavKey::Left, false, false, KeyMove::OrbitH}, {NavKey::Up, false, false, KeyMove::OrbitV},
+        {NavKey::Left, true, false, KeyMove::PanSide}, {NavKey::Down, true, false, KeyMove::PanUp},
+        {NavKey::Right, false, true, KeyMove::TurnH},  {NavKey::Up, false, true, KeyMove::TurnV},
+        {NavKey::PageUp, false, false, KeyMove::Zoom}, {NavKey::Home, true, false, KeyMove::WholeView},
+    };
+    for (const Case& c : cases) {
+        const std::optional<KeyMove> move = keyMoveFor(c.key, c.shift, c.alt);
+        ASSERT_TRUE(move) << static_cast<int>(c.key);
+        EXPECT_EQ(move->kind, c.kind) << static_cast<int>(c.key);
+    }
+    EXPECT_EQ(keyMoveFor(NavKey::Left, false, false)->amount, -keyMoveFor(NavKey::Right, false, false)->amount);
+    EXPECT_EQ(keyMoveFor(NavKey::Up, true, false)->amount, -keyMoveFor(NavKey::Down, true, false)->amount);
+    // Zooming in and out by a key come back to the same view.
+    EXPECT_DOUBLE_EQ(keyMoveFor(NavKey::PageUp, false, false)->amount * keyMoveFor(NavKey::Minus, false, false)->amount, 1.0);
+    EXPECT_GT(keyMoveFor(NavKey::Plus, false, false)->amount, 1.0);
+    EXPECT_FALSE(keyMoveFor(NavKey::Left, true, true));
 }

@@ -677,6 +677,31 @@ private Q_SLOTS:
         QVERIFY(after.eye.x != before.eye.x || after.eye.y != before.eye.y);
     }
 
+    void arrowKeysMoveTheView() {
+        QVERIFY(frame_->runCommand(cmd::Perspective) || g3GetViewMode() == G3_VIEW_PERSPECTIVE);
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        G3Camera before;
+        QVERIFY(g3GetCameraPers(before) == 1);
+        QTest::keyClick(drawing, Qt::Key_Left);
+        G3Camera orbited;
+        QVERIFY(g3GetCameraPers(orbited) == 1);
+        // An orbit keeps the look-at point and the distance and moves the eye.
+        QCOMPARE(orbited.centre.x, before.centre.x);
+        QVERIFY(orbited.eye.x != before.eye.x || orbited.eye.y != before.eye.y);
+        const auto dist = [](const G3Camera& c) {
+            return std::hypot(c.eye.x - c.centre.x, c.eye.y - c.centre.y, c.eye.z - c.centre.z);
+        };
+        QVERIFY(std::abs(dist(orbited) - dist(before)) < 1e-6 * dist(before));
+        QTest::keyClick(drawing, Qt::Key_PageUp);
+        G3Camera zoomed;
+        QVERIFY(g3GetCameraPers(zoomed) == 1);
+        QVERIFY(zoomed.angle < orbited.angle || dist(zoomed) < dist(orbited));
+        QTest::keyClick(drawing, Qt::Key_Right, Qt::ShiftModifier);
+        G3Camera panned;
+        QVERIFY(g3GetCameraPers(panned) == 1);
+        QVERIFY(panned.centre.x != zoomed.centre.x || panned.centre.y != zoomed.centre.y);
+    }
+
     void timersRepeatUntilKilled() {
         QtTimers timers;
         int fired = 0;

@@ -243,8 +243,8 @@ void CMoveDialog::flip() {
     if (hooks_.redraw) hooks_.redraw();
 }
 
-void CMoveDialog::toParent() {
-    if (!moveEditToParent(edit_)) {
+void CMoveDialog::step(bool (*move)(MoveEdit&)) {
+    if (!move(edit_)) {
         QApplication::beep();
         return;
     }
@@ -253,15 +253,9 @@ void CMoveDialog::toParent() {
     if (hooks_.redraw) hooks_.redraw();
 }
 
-void CMoveDialog::toChild() {
-    if (!moveEditToChild(edit_)) {
-        QApplication::beep();
-        return;
-    }
-    fill();
-    if (hooks_.highlight) hooks_.highlight(edit_.path, edit_.level);
-    if (hooks_.redraw) hooks_.redraw();
-}
+void CMoveDialog::toParent() { step(moveEditToParent); }
+
+void CMoveDialog::toChild() { step(moveEditToChild); }
 
 void CMoveDialog::showInfo() {
     G3SelectionEntry entry;

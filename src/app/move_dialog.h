@@ -68,6 +68,8 @@ protected:
 private:
     void fill();
     void refreshTexts();
+    // One step along the path (to the parent or the child): the window is filled anew, or it beeps.
+    void step(bool (*move)(MoveEdit&));
 
     Hooks hooks_;
     MoveEdit edit_;

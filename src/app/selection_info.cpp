@@ -1,5 +1,6 @@
 #include "app/selection_info.h"
 
+#include "geometry/builders.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "render/selection.h"
@@ -50,18 +51,16 @@ D3Matrix worldMatrixOf(const G3SelectionEntry& entry) {
     return d3PathMatrix(D3Path(entry.path.begin(), end));
 }
 
-// Newell's normal of the face's outline; false for a face without area.
+// The face's stated normal, or the one of its points; false for a face without area.
 bool faceNormal(const D3Face& face, D3Vector& n) {
-    n = {0, 0, 0};
-    const std::size_t count = face.points.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const D3Point& a = face.points[i];
-        const D3Point& b = face.points[(i + 1) % count];
-        n.x += (a.y - b.y) * (a.z + b.z);
-        n.y += (a.z - b.z) * (a.x + b.x);
-        n.z += (a.x - b.x) * (a.y + b.y);
+    if (face.flags & D3_FACE_NORMAL) {
+        n = {face.normal[0], face.normal[1], face.normal[2]};
+        return true;
     }
-    return d3Normalize(n) == 1;
+    D3FaceRecord copy = face;
+    if (!d3ComputeFaceNormal(copy)) return false;
+    n = {copy.normal[0], copy.normal[1], copy.normal[2]};
+    return true;
 }
 
 } // namespace

@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void theMoveWindowMovesTheSelectedPlacementAndFinishKeepsIt() {
         openDemoGeometryInPlan();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         G3SelectionEntry entry;
         QVERIFY(frame_->currentSelection(entry));
         const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
@@ -317,7 +317,7 @@ private Q_SLOTS:
 
     void cancellingTheMoveWindowPutsThePlacementBack() {
         openDemoGeometryInPlan();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         G3SelectionEntry entry;
         QVERIFY(frame_->currentSelection(entry));
         const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
@@ -347,8 +347,7 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
         QVERIFY(frame_->openFile(dir.filePath("demo.scn").toStdString()));
         QVERIFY(frame_->runCommand(cmd::Plan));
-        frame_->redraw();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         for (int i = 0; i < 4; ++i)
             ui_.queueAnswer(MbAnswer::No);
         QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
@@ -389,7 +388,7 @@ private Q_SLOTS:
         QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains(QString::fromUtf8("セレクトされていません")));
         // In face mode a picked face does not open it either.
         QVERIFY(frame_->runCommand(cmd::SelectFaceMode));
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         ui_.clear();
         QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
         QVERIFY(!frame_->moveDialog()->isVisible());
@@ -400,7 +399,7 @@ private Q_SLOTS:
 
     void deleteNeedsAnExplicitYes() {
         openDemoGeometryInPlan();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         G3SelectionEntry entry;
         QVERIFY(frame_->currentSelection(entry));
         D3Group* building = g3GetSelGroup(entry);
@@ -424,7 +423,7 @@ private Q_SLOTS:
 
     void theMaterialWindowColoursTheSelectionAndRedrawsOnce() {
         openDemoGeometryInPlan();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         AssignTarget target = frame_->currentTarget();
         QCOMPARE(target.mode, SELECT_GROUP);
         QVERIFY(target.group);
@@ -470,7 +469,7 @@ private Q_SLOTS:
 
     void theGroundBoxMarksTheGroup() {
         openDemoGeometryInPlan();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         AssignTarget target = frame_->currentTarget();
         QVERIFY(target.group);
         QVERIFY(frame_->runCommand(cmd::MaterialWindow));
@@ -488,7 +487,7 @@ private Q_SLOTS:
 
     void theObjectMenuOffersWhatIsBuilt() {
         openDemoGeometryInPlan();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         QMenu* menu = frame_->objectMenu();
         auto find = [&](int id) { return menu->findChild<QAction*>(QString("obj%1").arg(id)); };
         QVERIFY(find(cmd::SolidInfo) && find(cmd::SolidInfo)->isEnabled());
@@ -506,8 +505,7 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
         QVERIFY(frame_->openFile("odb/scene/demo.scn"));
         QVERIFY(frame_->runCommand(cmd::Plan));
-        frame_->redraw();
-        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+        clickBuilding();
         // Camera commands need the perspective view; the selection stays across the switch.
         QVERIFY(frame_->runCommand(cmd::AimAtObject));
         QVERIFY(frame_->runCommand(cmd::Perspective));
@@ -722,6 +720,12 @@ private:
         QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
         QVERIFY(frame_->runCommand(cmd::Plan));
         frame_->redraw();
+    }
+
+    // A left click on the roof of building B1 in the current view.
+    void clickBuilding() {
+        frame_->redraw();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
     }
 
     RecordingUi ui_;

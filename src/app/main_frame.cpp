@@ -7,6 +7,7 @@
 #include "app/move_dialog.h"
 #include "app/vistra_view.h"
 #include "env/datastore.h"
+#include "render/context_glx.h"
 #include "render/drawarea.h"
 #include "render/selection.h"
 #include "scenefile/reader.h"
@@ -204,6 +205,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         moveDialog_->cancelEdit(true);
         state_.shellMode = SHELL_MODE_IDLE;
     }
+    // The selection is cleared in the frame's own draw area, whose context must be current for it.
+    CDrawingFrame* drawing = view_->drawingFrame();
+    if (drawing->glxWindow() && !wg3AssignDrawarea(drawing->glxWindow())) uiMessageBox("mainExitCG()", "Error");
     g3ClearSelection();
     // Text windows close with the main window, so that the program ends.
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -88,6 +88,9 @@ void CMainFrame::cmdNewSceneInFile() {
     const int index = appendNewScene();
     if (index < 0) return;
     markChanged();
+    // A new scene starts at the drawing size the environment gives, as the window did at start.
+    const WindowPlacement place = mainWindowPlacement();
+    if (!isMaximized() && !isFullScreen()) resize(place.width, place.height);
     chooseScene(index);
 }
 

@@ -8,6 +8,7 @@
 #include "scene/scene.h"
 #include "scenefile/document.h"
 #include "scenefile/reader.h"
+#include "scenefile/scene_file.h"
 #include "scenefile/writer.h"
 
 #include <algorithm>
@@ -109,9 +110,10 @@ std::vector<ModelFile> sceneModelFiles() {
         if (!model || std::find(seen.begin(), seen.end(), model) != seen.end()) continue;
         seen.push_back(model);
         ModelFile file;
-        file.path = dbResolveGeometryPath(model->file).value_or("");
         file.roots = s3GetModelGroups(model);
         if (file.roots.empty()) continue;
+        // Written back where it was read, whatever the lookup would find now.
+        file.path = i3ModelFilePath(file.roots.front());
         // Two models of the same file share its groups: one write.
         auto same = std::find_if(files.begin(), files.end(), [&](const ModelFile& f) { return f.roots == file.roots; });
         if (same == files.end()) files.push_back(std::move(file));
@@ -132,12 +134,10 @@ bool modelFilesCoverAllRoots(const std::vector<ModelFile>& files) {
     return roots == covered;
 }
 
-bool saveModelFiles(const std::vector<ModelFile>& files, std::string* failed) {
+bool saveModelFiles(const std::vector<ModelFile>& files, std::vector<std::string>* written) {
     for (const ModelFile& f : files) {
-        if (f.path.empty() || i3SaveFile(f.path, f.roots, 0, f.roots.front()) != 1) {
-            if (failed) *failed = f.path;
-            return false;
-        }
+        if (f.path.empty() || i3SaveFile(f.path, f.roots, 0, f.roots.front()) != 1) return false;
+        if (written) written->push_back(f.path);
     }
     return true;
 }

@@ -39,8 +39,9 @@ std::vector<ModelFile> sceneModelFiles();
 // model belongs to exactly one of the files, and each file has been found. A file read with other
 // top-level groups beside its first would lose them.
 bool modelFilesCoverAllRoots(const std::vector<ModelFile>& files);
-// Writes each file (atomically); false at the first that cannot be written, named in `failed`.
-bool saveModelFiles(const std::vector<ModelFile>& files, std::string* failed = nullptr);
+// Writes each file (atomically, in order); false at the first that cannot be written (the writer has
+// said which). The files written before go to `written`.
+bool saveModelFiles(const std::vector<ModelFile>& files, std::vector<std::string>* written = nullptr);
 
 // Shows the state's current scene (its groups, camera, lights, images and time) or, for a geometry
 // file, every root group fitted into the view.

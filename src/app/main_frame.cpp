@@ -158,16 +158,20 @@ void CMainFrame::updateMenus() {
         actions_[id]->setCheckable(true);
         actions_[id]->setChecked(mode == m);
     }
-    // Nothing else changes the model while a placement is edited.
+    // While a placement is edited nothing may replace or delete the groups the move window holds, and
+    // nothing may save a change that Cancel would take back.
     if (moveDialog_ && moveDialog_->editing())
         for (int id : {cmd::NewScene, cmd::NewGeometry, cmd::OpenScene, cmd::OpenGeometry, cmd::ReadGeometry,
-                       cmd::MoveRotateScale, cmd::Delete})
+                       cmd::Save, cmd::SaveAs, cmd::MoveRotateScale, cmd::Delete, cmd::NewSceneInFile,
+                       cmd::DeleteScene, cmd::SceneChoice})
             if (actions_.count(id)) actions_[id]->setEnabled(false);
 }
 
 bool CMainFrame::runCommand(int id) {
     auto it = handlers_.find(id);
     if (it == handlers_.end()) return false;
+    // A greyed entry does nothing, however it is reached (the object menu shares the identifiers).
+    if (QAction* a = action(id); a && !a->isEnabled()) return false;
     it->second();
     updateMenus();
     return true;
@@ -196,14 +200,16 @@ bool CMainFrame::settleUnsavedWork() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!settleUnsavedWork()) {
-        event->ignore();
-        return;
-    }
-    // An edit in progress is cancelled: its link goes back to where it was.
+    // An edit in progress is cancelled first, so that its link is back where it was before anything
+    // is saved.
     if (moveDialog_ && moveDialog_->editing()) {
         moveDialog_->cancelEdit(true);
         state_.shellMode = SHELL_MODE_IDLE;
+        setEditMenusEnabled(true);
+    }
+    if (!settleUnsavedWork()) {
+        event->ignore();
+        return;
     }
     // The selection is cleared in the frame's own draw area, whose context must be current for it.
     CDrawingFrame* drawing = view_->drawingFrame();

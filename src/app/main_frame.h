@@ -63,6 +63,8 @@ public:
     // The current candidate (false without one, or when it is no longer in the model).
     bool currentSelection(G3SelectionEntry& entry) const;
     AssignTarget currentTarget() const;
+    // The object menu's "このグループを保存" without its dialog: the selected group and what is below it.
+    bool saveSelectedGroup(const std::string& path);
     // The object menu for the current selection (built once).
     QMenu* objectMenu();
     MainState& state() { return state_; }
@@ -81,7 +83,8 @@ private:
     // The save window when unsaved work would be lost: true when the caller may go on.
     bool settleUnsavedWork();
     // Before a scene file is saved after its groups were edited: whether to write the geometry files
-    // too. False when the user cancels or a file could not be written (nothing saved then).
+    // too. False when the user cancels or a geometry file could not be written (the scene file is not
+    // saved then; geometry files written before the failure are listed to the user).
     bool settleModelFiles();
 
     void cmdNew(int fileKind);
@@ -109,6 +112,7 @@ private:
     void setEditMenusEnabled(bool enabled);
     // The document has unsaved work; `geometry` when groups changed (not only scene settings).
     void markChanged(bool geometry = false);
+    void documentReplaced();
     // Scenes, pictures, time, grid, delete.
     void cmdReadInto();
     void cmdTimeWindow();

@@ -4,6 +4,8 @@
 #include "app/commands.h"
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
+#include "app/material_dialogs.h"
+#include "app/scene_dialogs.h"
 #include "app/vistra_view.h"
 #include "env/environment.h"
 #include "env/message_catalogue.h"
@@ -32,8 +34,16 @@ QString startDirectory(int fileKind) {
 
 } // namespace
 
+void CMainFrame::documentReplaced() {
+    // Windows that refer to the old document's scenes close without putting anything back.
+    timeDialog_->abandon();
+    sceneChoice_->hide();
+    if (materialWindow_->isVisible()) materialWindow_->takeUpSelection(true);
+}
+
 bool CMainFrame::openFile(const std::string& path) {
     const bool ok = openDocument(state_, path);
+    documentReplaced();
     if (!ok) z3Message(1002, path);
     updateMenus();
     updateStatus();
@@ -73,7 +83,17 @@ bool CMainFrame::settleModelFiles() {
     if (answer == MbAnswer::No) return true;
     if (answer != MbAnswer::Yes) return false;
     // The writer has said which file failed; the scene file is not saved either.
-    if (!saveModelFiles(files)) return false;
+    std::vector<std::string> written;
+    if (!saveModelFiles(files, &written)) {
+        if (!written.empty()) {
+            std::string list;
+            for (const std::string& w : written)
+                list += "\n  " + w;
+            uiMessageBox("シーンファイルは保存されませんでした。次の形状ファイルは保存済みです:" + list, "保存",
+                         MbButtons::Ok, MbIcon::Exclamation);
+        }
+        return false;
+    }
     state_.geometryChanged = false;
     return true;
 }
@@ -81,6 +101,7 @@ bool CMainFrame::settleModelFiles() {
 void CMainFrame::cmdNew(int fileKind) {
     if (!settleUnsavedWork()) return;
     newDocument(state_, fileKind);
+    documentReplaced();
     updateStatus();
     redraw();
 }

@@ -197,15 +197,26 @@ void CMainFrame::cmdMaterialWindow() {
 
 void CMainFrame::cmdSaveGroup() {
     G3SelectionEntry entry;
-    D3Group* group = currentSelection(entry) ? g3GetSelGroup(entry) : nullptr;
-    if (!group) {
+    if (!currentSelection(entry) || !g3GetSelGroup(entry)) {
         notSelected();
         return;
     }
     const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("このグループを保存"), QString(),
                                                       QString::fromUtf8("形状ファイル (*.geo)"));
-    if (file.isEmpty()) return;
-    i3SaveFile(file.toStdString(), {group}, 0, group);
+    if (!file.isEmpty()) saveSelectedGroup(file.toStdString());
+}
+
+bool CMainFrame::saveSelectedGroup(const std::string& path) {
+    G3SelectionEntry entry;
+    D3Group* group = currentSelection(entry) ? g3GetSelGroup(entry) : nullptr;
+    if (!group) return false;
+    // A group that stands for an included file would be written as a reference to that file (over the
+    // file itself, when saved there): its contents are what the user means to keep.
+    const int type = group->type;
+    if (type == D3_GROUP_FILE) group->type = D3_GROUP_DETACHED;
+    const bool ok = i3SaveFile(path, {group}, 0, group) == 1;
+    group->type = type;
+    return ok;
 }
 
 QMenu* CMainFrame::objectMenu() {

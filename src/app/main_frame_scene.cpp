@@ -49,6 +49,7 @@ S3Scene* CMainFrame::currentScene() const {
 
 void CMainFrame::chooseScene(int index) {
     if (state_.fileKind != FILE_KIND_SCENE || !s3GetScene(index)) return;
+    timeDialog_->abandon();
     g3ClearSelection();
     state_.currentScene = index;
     showDocument(state_);
@@ -88,6 +89,7 @@ void CMainFrame::cmdNewSceneInFile() {
     const int index = appendNewScene();
     if (index < 0) return;
     markChanged();
+    if (sceneChoice_->isVisible()) sceneChoice_->open(index);
     // A new scene starts at the drawing size the environment gives, as the window did at start.
     const WindowPlacement place = mainWindowPlacement();
     if (!isMaximized() && !isFullScreen()) resize(place.width, place.height);
@@ -103,6 +105,8 @@ void CMainFrame::cmdDeleteScene() {
         return;
     }
     state_.currentScene = result.current;
+    timeDialog_->abandon();
+    if (sceneChoice_->isVisible()) sceneChoice_->open(state_.currentScene);
     markChanged();
     showDocument(state_);
     updateStatus();
@@ -145,10 +149,15 @@ void CMainFrame::cmdForeground(int id) {
         if (!made.made) return;
         if (scene) markChanged();
         redraw();
-        // The new foreground exists only in memory until it is saved.
+        // The new foreground exists only in memory until it is saved; a scene file must not name a
+        // picture that was never written, so an unsaved foreground is taken back.
         const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("前景の保存"),
                                                           QString::fromStdString(made.file), sgiFilter());
-        if (!file.isEmpty()) saveForegroundAsSgi(scene, file.toStdString());
+        if (!file.isEmpty() && saveForegroundAsSgi(scene, file.toStdString())) return;
+        deleteForeground(scene);
+        uiMessageBox("前景を保存しなかったため、作成した前景を取り消しました。", "背景から作成", MbButtons::Ok,
+                     MbIcon::Information);
+        redraw();
         return;
     }
     case cmd::ForegroundSaveSgi: {

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "render/selection.h"
+#include "scenefile/geometry_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -356,6 +357,8 @@ int CMaterialSelectWindow::choose(const QString& name) {
     if (const D3Material* data = d3GetMaterialData(material)) preview_->setMaterial(*data);
     const AssignTarget target = hooks_.target ? hooks_.target() : AssignTarget{};
     if (target.mode != 0 && assignMaterialToSelection(target, material) >= 0) {
+        // The file the group came from no longer matches it: it is saved with its contents.
+        i3DetachFileGroup(target.group);
         if (hooks_.changed) hooks_.changed();
         if (hooks_.redraw) hooks_.redraw();
         if (chosen_) chosen_();

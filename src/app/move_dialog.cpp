@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "render/drawarea.h"
 #include "render/view.h"
+#include "geometry/model.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,6 +114,7 @@ CMoveDialog::CMoveDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
 MoveOpenResult CMoveDialog::start(const D3Path& path, int level, int selectMode) {
     const MoveOpenResult result = moveEditOpen(edit_, path, level, selectMode);
     if (result != MoveOpenResult::Opened) return result;
+    rememberPath();
     // The path may have gained the intermediate group, or moved up from a file's root.
     if (hooks_.highlight) hooks_.highlight(edit_.path, edit_.level);
     fill();
@@ -193,13 +195,36 @@ void CMoveDialog::refreshTexts() {
     effect_->setPlainText(fromCrLf(moveEffectText(edit_.path, edit_.level)));
 }
 
+void CMoveDialog::rememberPath() {
+    serials_.clear();
+    for (const D3PathPair& pair : edit_.path)
+        serials_.push_back({pair.link ? pair.link->serial : 0, pair.group ? pair.group->serial : 0});
+}
+
+bool CMoveDialog::ensurePathAlive() {
+    bool alive = serials_.size() == edit_.path.size();
+    for (std::size_t i = 0; alive && i < edit_.path.size(); ++i) {
+        const D3PathPair& pair = edit_.path[i];
+        alive = d3IsGroupAlive(pair.group, serials_[i][1]) && (!pair.link || d3IsLinkAlive(pair.link, serials_[i][0]));
+    }
+    if (alive) return true;
+    edit_ = MoveEdit{};
+    hide();
+    uiMessageBox("編集中のグループは削除されました。移動／回転／スケールを終了します。", "移動／回転／スケール",
+                 MbButtons::Ok, MbIcon::Exclamation);
+    if (hooks_.ended) hooks_.ended(false);
+    if (hooks_.redraw) hooks_.redraw();
+    return false;
+}
+
 void CMoveDialog::apply() {
-    if (!edit_.active) return;
+    if (!edit_.active || !ensurePathAlive()) return;
     const int level = edit_.level;
     const std::size_t length = edit_.path.size();
     const int ok = moveEditApply(edit_, values());
     // The intermediate group may have been put in on the way.
     if (edit_.level != level || edit_.path.size() != length) {
+        rememberPath();
         refreshTexts();
         if (hooks_.highlight) hooks_.highlight(edit_.path, edit_.level);
     }
@@ -213,10 +238,12 @@ void CMoveDialog::apply() {
 }
 
 void CMoveDialog::revert() {
+    if (edit_.active && !ensurePathAlive()) return;
     if (moveEditRevert(edit_) && hooks_.redraw) hooks_.redraw();
 }
 
 void CMoveDialog::finish() {
+    if (edit_.active && !ensurePathAlive()) return;
     if (!moveEditFinish(edit_)) return;
     g3ComputeSceneBox();
     hide();
@@ -225,6 +252,7 @@ void CMoveDialog::finish() {
 }
 
 void CMoveDialog::cancelEdit(bool fromShell) {
+    if (edit_.active && !ensurePathAlive()) return;
     const bool wasEditing = moveEditCancel(edit_) != 0;
     hide();
     if (!wasEditing) return;
@@ -236,6 +264,7 @@ void CMoveDialog::cancelEdit(bool fromShell) {
 void CMoveDialog::reject() { cancelEdit(false); }
 
 void CMoveDialog::flip() {
+    if (edit_.active && !ensurePathAlive()) return;
     if (moveEditFlip(edit_) < 0) {
         QApplication::beep();
         return;
@@ -244,6 +273,7 @@ void CMoveDialog::flip() {
 }
 
 void CMoveDialog::step(bool (*move)(MoveEdit&)) {
+    if (edit_.active && !ensurePathAlive()) return;
     if (!move(edit_)) {
         QApplication::beep();
         return;
@@ -258,6 +288,7 @@ void CMoveDialog::toParent() { step(moveEditToParent); }
 void CMoveDialog::toChild() { step(moveEditToChild); }
 
 void CMoveDialog::showInfo() {
+    if (edit_.active && !ensurePathAlive()) return;
     G3SelectionEntry entry;
     entry.path = edit_.path;
     entry.level = edit_.level;

@@ -8,7 +8,9 @@
 #include <QDialog>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -68,11 +70,18 @@ protected:
 private:
     void fill();
     void refreshTexts();
+    // The serials of the path's links and groups, taken whenever the path is set.
+    void rememberPath();
+    // Whether every link and group of the path is still in the model. When one has gone (another
+    // window deleted it), the edit is abandoned without touching the model, the user is told, and
+    // false is returned.
+    bool ensurePathAlive();
     // One step along the path (to the parent or the child): the window is filled anew, or it beeps.
     void step(bool (*move)(MoveEdit&));
 
     Hooks hooks_;
     MoveEdit edit_;
+    std::vector<std::array<std::uint64_t, 2>> serials_;
     std::array<QDoubleSpinBox*, 12> fields_{}; // translate xyz, rotate xyz, scale xyz, centre xyz
     std::array<QCheckBox*, 3> targets_{};      // translate, rotate, centre
     QPlainTextEdit* selection_ = nullptr;

@@ -59,6 +59,8 @@ CTimeDialog::CTimeDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
 
 void CTimeDialog::open() {
     opened_ = timeWindowInitialValue();
+    scene_ = hooks_.scene ? hooks_.scene() : nullptr;
+    sceneSerial_ = scene_ ? scene_->serial : 0;
     field_->setText(QString::number(opened_));
     show();
     raise();
@@ -84,9 +86,13 @@ bool CTimeDialog::ok() {
 }
 
 void CTimeDialog::cancel() {
-    const TimeApplyResult result = timeWindowCancel(hooks_.scene ? hooks_.scene() : nullptr, opened_);
-    if (result.timeChanged && hooks_.redraw) hooks_.redraw();
     hide();
+    // The time read on opening belongs to that scene: another scene current now keeps its own.
+    S3Scene* scene = hooks_.scene ? hooks_.scene() : nullptr;
+    if (scene != scene_ || (scene && !s3IsObjectAlive(scene, sceneSerial_))) return;
+    const TimeApplyResult result = timeWindowCancel(scene, opened_);
+    if (result.sceneChanged && hooks_.changed) hooks_.changed();
+    if (result.timeChanged && hooks_.redraw) hooks_.redraw();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 
 class QLineEdit;
@@ -22,8 +23,10 @@ public:
     };
     explicit CTimeDialog(Hooks hooks, QWidget* parent = nullptr);
 
-    // Shows the current time in the field and remembers it for Cancel.
+    // Shows the current time in the field and remembers it, with the scene, for Cancel.
     void open();
+    // Closes without putting anything back (the document or the scene was changed behind it).
+    void abandon() { hide(); }
     // OK: true when the window closed; a refused value beeps and keeps it open.
     bool ok();
     void cancel();
@@ -36,6 +39,8 @@ private:
     Hooks hooks_;
     QLineEdit* field_ = nullptr;
     int opened_ = 0;
+    S3Scene* scene_ = nullptr; // the scene whose time was read on opening
+    std::uint64_t sceneSerial_ = 0;
 };
 
 class CGridDialog : public QDialog {

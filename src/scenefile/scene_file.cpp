@@ -21,6 +21,7 @@ namespace {
 struct Loaded {
     D3Group* group;
     std::uint64_t serial;
+    std::string file; // the file actually read
 };
 std::unordered_map<std::string, Loaded> g_loadedGeometry;
 
@@ -32,11 +33,17 @@ D3Group* loadGeometry(const std::string& path) {
     std::optional<std::string> found = i3ReferencePath(path.c_str());
     if (!found) return nullptr;
     D3Group* top = i3ReadGeometryFile(*found);
-    if (top) g_loadedGeometry[path] = {top, top->serial};
+    if (top) g_loadedGeometry[path] = {top, top->serial, *found};
     return top;
 }
 
 } // namespace
+
+std::string i3ModelFilePath(const D3Group* top) {
+    for (const auto& [name, loaded] : g_loadedGeometry)
+        if (loaded.group == top && d3IsGroupAlive(top, loaded.serial)) return loaded.file;
+    return {};
+}
 
 std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {
     std::vector<S3Scene*> added;

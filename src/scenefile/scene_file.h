@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct D3Group;
 struct RgbaImage;
 struct S3Scene;
 
@@ -21,3 +22,6 @@ std::shared_ptr<RgbaImage> i3LoadSceneImage(const std::string& name);
 // model. A geometry file already loaded this way, whose top group is still in the model, is not
 // read again.
 void i3RegisterLoaders();
+// The file a model's top group was read from (after the data store's lookup), "" for a group that
+// was not read for a model or has been deleted since.
+std::string i3ModelFilePath(const D3Group* top);

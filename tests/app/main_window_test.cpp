@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
 #include "app/core/material_assign.h"
+#include "app/core/time_window.h"
 #include "app/material_dialogs.h"
 #include "app/move_dialog.h"
 #include "app/scene_dialogs.h"
@@ -379,6 +380,81 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    void nothingReplacesOrSavesTheGroupsOfAnEditInProgress() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        clickBuilding();
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
+        const D3Matrix before = d3PathMatrix(path);
+        for (int i = 0; i < 4; ++i)
+            ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        MoveValues values;
+        values.translate = {7, 0, 0};
+        frame_->moveDialog()->setValues(values);
+        frame_->moveDialog()->apply();
+        const int scenes = s3GetSceneCount();
+        for (int id : {cmd::DeleteScene, cmd::NewSceneInFile, cmd::OpenScene, cmd::Save, cmd::SaveAs, cmd::Delete}) {
+            QVERIFY2(!frame_->action(id)->isEnabled(), qPrintable(QString::number(id)));
+            QVERIFY(!frame_->runCommand(id));
+        }
+        QCOMPARE(s3GetSceneCount(), scenes);
+
+        // Closing the window cancels the edit before the save question, so no answer can save it.
+        frame_->state().unsaved = true;
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Cancel);
+        QVERIFY(!frame_->close());
+        QVERIFY(!frame_->moveDialog()->editing());
+        QVERIFY(d3PathMatrix(path) == before);
+        QVERIFY(frame_->action(cmd::Save)->isEnabled());
+        frame_->state().unsaved = false;
+    }
+
+    void savingAFileGroupWritesItsContents() {
+        openDemoGeometryInPlan();
+        // The ridge of the house placed at (35030, 12090, 7.814).
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf({35034, 12093, 12.8}));
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        while (g3GetSelGroup(entry)->type != D3_GROUP_FILE) {
+            QVERIFY(frame_->runCommand(cmd::ParentGroup));
+            QVERIFY(frame_->currentSelection(entry));
+            QVERIFY(entry.level > 0);
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath("house_copy.geo");
+        QVERIFY(frame_->saveSelectedGroup(file.toStdString()));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(saved.readAll());
+        QVERIFY2(text.contains("FACE("), qPrintable(text.left(400)));
+        QVERIFY(!text.contains("FILE("));
+        QCOMPARE(g3GetSelGroup(entry)->type, D3_GROUP_FILE); // the group itself still stands for its file
+    }
+
+    void aMaterialChosenForAnIncludedGroupIsSaved() {
+        openDemoGeometryInPlan();
+        QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf({35034, 12093, 12.8}));
+        AssignTarget target = frame_->currentTarget();
+        QVERIFY(target.group);
+        QVERIFY(frame_->runCommand(cmd::MaterialWindow));
+        CMaterialSelectWindow* select = frame_->materialWindow()->selectWindow();
+        select->fill();
+        QVERIFY(select->choose("R-60") > 0);
+        frame_->materialWindow()->hide();
+        QTemporaryDir dir;
+        const std::string file = dir.filePath("painted.geo").toStdString();
+        QVERIFY(frame_->saveFile(file));
+        QFile saved(QString::fromStdString(file));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(saved.readAll()).contains("R-60"));
+        frame_->state().unsaved = false;
+    }
+
     void theMoveWindowNeedsAGroupSelection() {
         openDemoGeometryInPlan();
         ui_.clear();
@@ -561,13 +637,25 @@ private Q_SLOTS:
             QVERIFY(dialog->isVisible());
             QCOMPARE(frame_->currentScene()->time->value, 5.0f);
         }
-        // Cancel after a change puts the opening time back.
-        dialog->field()->setText("9");
-        QVERIFY(dialog->ok());
-        QVERIFY(frame_->runCommand(cmd::TimeWindow));
         dialog->field()->setText("12");
         QVERIFY(dialog->ok());
         QCOMPARE(frame_->currentScene()->time->value, 12.0f);
+        // Cancel puts back the time read on opening when it has changed meanwhile.
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        timeWindowApply(frame_->currentScene(), 20);
+        dialog->cancel();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(frame_->currentScene()->time->value, 12.0f);
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 12.0f);
+        // Another scene made current while the window is open keeps its own time.
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        QVERIFY(frame_->runCommand(cmd::NewSceneInFile));
+        QVERIFY(!dialog->isVisible());
+        const float fresh = frame_->currentScene()->time->value;
+        timeWindowApply(frame_->currentScene(), 30);
+        dialog->cancel();
+        QCOMPARE(frame_->currentScene()->time->value, 30.0f);
+        QVERIFY(fresh != 30.0f);
         frame_->state().unsaved = false;
     }
 

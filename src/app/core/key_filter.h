@@ -1,7 +1,7 @@
 #pragma once
-// While Ctrl is held the main window takes no key-down at all, so no menu accelerator is delivered
-// by a Ctrl combination. The window passes every key event through swallow() and drops those it
-// swallows.
+// While Ctrl is held the program takes no key-down at all, in any of its windows, so no menu
+// accelerator is delivered by a Ctrl combination. The main window passes every key event of the
+// program through swallow() and drops those it swallows.
 
 enum class KeyEventKind { Down, Up };
 

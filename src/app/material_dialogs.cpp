@@ -186,6 +186,11 @@ CMaterialWindow::CMaterialWindow(MaterialHooks hooks, QWidget* parent)
     connect(ground_, &QCheckBox::clicked, this, [this] { groundClicked(); });
     lower->addWidget(ground_);
     lower->addStretch(1);
+    auto* undo = new QPushButton(QString::fromUtf8("元に戻す"), this);
+    undo->setObjectName("undoButton");
+    undo->setToolTip(QString::fromUtf8("選んでから変えた色を元に戻す"));
+    connect(undo, &QPushButton::clicked, this, [this] { undoColours(); });
+    lower->addWidget(undo);
     auto* texture = new QPushButton(QString::fromUtf8("テクスチャ"), this);
     texture->setEnabled(false); // the texture coordinate window comes with its own tool
     lower->addWidget(texture);
@@ -277,6 +282,18 @@ void CMaterialWindow::groundClicked() {
         if (hooks_.changed) hooks_.changed();
         if (hooks_.redraw) hooks_.redraw();
     }
+}
+
+int CMaterialWindow::undoColours() {
+    const int restored = window_.cancelStore.restore();
+    if (restored == 0) {
+        QApplication::beep();
+        return 0;
+    }
+    if (hooks_.changed) hooks_.changed();
+    if (hooks_.redraw) hooks_.redraw();
+    takeUpSelection(false);
+    return restored;
 }
 
 bool CMaterialWindow::saveColourFile(const std::string& path) { return colourWindowSave(window_, path); }

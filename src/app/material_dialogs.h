@@ -75,6 +75,9 @@ public:
     void fireRedraw() { debouncer_.fire(); }
     int pendingRedraws() const { return debouncer_.pending(); }
 
+    // Puts the faces recoloured since the selection was taken up back as they were; their number.
+    int undoColours();
+
     // Colour files (menu "ファイル").
     bool saveColourFile(const std::string& path);
     bool overwriteColourFile();

@@ -527,6 +527,12 @@ private Q_SLOTS:
         QCOMPARE(frame_->view()->drawingFrame()->redrawCount(), redraws + 1);
         QVERIFY(frame_->state().unsaved);
 
+        // The faces come back as they were when the window took up the selection.
+        QCOMPARE(window->undoColours(), static_cast<int>(target.group->faces.size()));
+        for (const D3Face& f : target.group->faces)
+            QVERIFY(!(f.flags & D3_FACE_COLOR));
+        QCOMPARE(window->undoColours(), 0);
+
         // A material from the list takes over the colour.
         CMaterialSelectWindow* select = window->selectWindow();
         select->fill();

@@ -139,6 +139,8 @@ int assignColourToSelection(const AssignTarget& target, const Rgba& colour, Face
         return 1;
     case SELECT_FACE:
         if (!target.face) return 0;
+        // Saved as the group's faces are, so that the window can put it back.
+        if (store) store->save(target.group, target.face);
         AssignFaceColour(target.face, colour);
         return 1;
     case SELECT_GROUP:

@@ -77,11 +77,11 @@ QImage CMaterialPreview::render(int width, int height) const {
                 const double diffuse = std::max(0.0, n[0] * L[0] + n[1] * L[1] + n[2] * L[2]);
                 // Reflection of the light about the normal, against the eye (0, 0, 1).
                 const double rz = 2 * diffuse * n[2] - L[2];
-                const double spec = m.shininess > 0 ? std::pow(std::max(0.0, rz), m.shininess) : (rz > 0 ? 1.0 : 0.0);
+                const double shine = m.shininess > 0 ? std::pow(std::max(0.0, rz), m.shininess) : (rz > 0 ? 1.0 : 0.0);
                 for (int c = 0; c < 3; ++c) {
                     const double lit = m.ambient[static_cast<std::size_t>(c)] +
                                        m.diffuse[static_cast<std::size_t>(c)] * diffuse +
-                                       m.specular[static_cast<std::size_t>(c)] * spec +
+                                       m.specular[static_cast<std::size_t>(c)] * shine +
                                        m.emission[static_cast<std::size_t>(c)];
                     rgb[c] = alpha * std::clamp(lit, 0.0, 1.0) + (1 - alpha) * rgb[c];
                 }

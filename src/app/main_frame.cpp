@@ -90,6 +90,7 @@ void CMainFrame::registerCommands() {
     handlers_[cmd::WholeView] = [this] { cmdWholeView(); };
     handlers_[cmd::InitialView] = [this] { cmdInitialView(); };
     handlers_[cmd::Help] = [this] { cmdHelp(); };
+    handlers_[cmd::Scanner] = [this] { cmdScanner(); };
     for (int id : {cmd::NextCandidate, cmd::ParentGroup, cmd::ChildGroup})
         handlers_[id] = [this, id] { cmdSelectStep(id); };
     for (int id : {cmd::SelectionInfo, cmd::SolidInfo, cmd::FaceInfo})

@@ -6,6 +6,7 @@
 #include "app/core/key_filter.h"
 #include "app/core/view_sizes.h"
 #include "geometry/transform.h"
+#include "platform/process.h"
 #include "env/startup.h"
 
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -97,6 +99,7 @@ private:
     void cmdWholeView();
     void cmdInitialView();
     void cmdHelp();
+    void cmdScanner();
     // Selection and editing.
     void createToolWindows();
     void cmdSelectStep(int id);
@@ -139,4 +142,5 @@ private:
     CSceneChoiceDialog* sceneChoice_ = nullptr;
     ViewSizes viewSizes_;
     CtrlKeyFilter keyFilter_;
+    std::vector<platform::Process> children_; // programs started by commands, collected when they end
 };

@@ -189,6 +189,30 @@ void CMainFrame::cmdHelp() {
     uiShowTextFile(platform::joinPath(dir, "mainfrm.txt"), "ヘルプ");
 }
 
+void CMainFrame::cmdScanner() {
+    // Programs started before and ended since are collected here, so that none is left a zombie.
+    std::erase_if(children_, [](platform::Process& p) {
+        const platform::Process::State st = p.poll();
+        return st == platform::Process::State::Exited || st == platform::Process::State::Signalled;
+    });
+    const std::string line = e3GetEnvText(EnvKey::SCANNER).value_or("");
+    const std::optional<std::vector<std::string>> argv = splitCommandLine(line);
+    if (!argv || argv->empty()) {
+        uiMessageBox(argv ? "スキャナー入力のコマンドが設定されていません (作業環境設定の SCANNER)。"
+                          : "スキャナー入力のコマンドの引用符が閉じていません: " + line,
+                     "スキャナー入力", MbButtons::Ok, MbIcon::Exclamation);
+        return;
+    }
+    std::string error;
+    platform::Process process = platform::startProcess({.argv = *argv}, &error);
+    if (!process.valid()) {
+        uiMessageBox("スキャナー入力のコマンドを起動できません: " + (*argv)[0] + "\n" + error, "スキャナー入力",
+                     MbButtons::Ok, MbIcon::Exclamation);
+        return;
+    }
+    children_.push_back(std::move(process));
+}
+
 void CMainFrame::cmdAbout() {
     uiMessageBox("Vistra 2.07(NV)\n3次元景観作成プログラム", "バージョン情報", MbButtons::Ok, MbIcon::Information);
 }

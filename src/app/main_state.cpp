@@ -72,3 +72,27 @@ WindowPlacement mainWindowPlacement() {
         return {70, 70, 450, 531, 450, 531 - 81};
     return {slot->ints[0], slot->ints[1], slot->ints[2], slot->ints[3] + 81, slot->ints[2], slot->ints[3]};
 }
+
+std::optional<std::vector<std::string>> splitCommandLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true; // "" is an empty word
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        word += c;
+        inWord = true;
+    }
+    if (quoted) return std::nullopt;
+    if (inWord) words.push_back(word);
+    return words;
+}

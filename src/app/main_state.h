@@ -63,3 +63,8 @@ struct WindowPlacement {
     int drawWidth, drawHeight;    // the drawing area
 };
 WindowPlacement mainWindowPlacement();
+
+// The words of a command line as the environment gives it (the scanner command): separated by blanks,
+// a word in double quotes may hold blanks; no shell ever sees it. Empty for a blank line; null for an
+// unclosed quote.
+std::optional<std::vector<std::string>> splitCommandLine(const std::string& line);

@@ -128,3 +128,22 @@ TEST(KeyNavigation, EachKeyMakesItsMoveAndOppositeKeysOppositeMoves) {
     EXPECT_GT(keyMoveFor(NavKey::Plus, false, false)->amount, 1.0);
     EXPECT_FALSE(keyMoveFor(NavKey::Left, true, true));
 }
+
+TEST(ScannerCommand, CommandLinesSplitIntoWordsWithoutAShell) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char* line;
+        std::optional<Words> words;
+    };
+    const Case cases[] = {
+        {"scan", Words{"scan"}},
+        {"  /opt/scan/bin/scan   -r 300\t--out x.bmp ", Words{"/opt/scan/bin/scan", "-r", "300", "--out", "x.bmp"}},
+        {"\"/opt/my scanner/scan\" \"a b\"", Words{"/opt/my scanner/scan", "a b"}},
+        {"scan \"\"", Words{"scan", ""}},
+        {"scan; rm -rf / $(x) `y`", Words{"scan;", "rm", "-rf", "/", "$(x)", "`y`"}}, // plain words, never run
+        {"   ", Words{}},
+        {"scan \"open", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.words) << c.line;
+}

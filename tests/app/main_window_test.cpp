@@ -10,6 +10,7 @@
 #include "app/move_dialog.h"
 #include "app/scene_dialogs.h"
 #include "app/vistra_view.h"
+#include "env/environment.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "render/context_glx.h"
@@ -792,6 +793,24 @@ private Q_SLOTS:
         G3Camera panned;
         QVERIFY(g3GetCameraPers(panned) == 1);
         QVERIFY(panned.centre.x != zoomed.centre.x || panned.centre.y != zoomed.centre.y);
+    }
+
+    void theScannerEntryRunsTheConfiguredProgram() {
+        ui_.clear();
+        e3ParseEnvLine("SCANNER = ");
+        QVERIFY(frame_->runCommand(cmd::Scanner));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1)); // not set: said so
+        QTemporaryDir dir;
+        const QString marker = dir.filePath("scanned");
+        e3ParseEnvLine("SCANNER = /usr/bin/touch \"" + marker.toStdString() + "\"");
+        ui_.clear();
+        QVERIFY(frame_->runCommand(cmd::Scanner));
+        QVERIFY(ui_.boxes.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+        e3ParseEnvLine("SCANNER = /no/such/scanner");
+        QVERIFY(frame_->runCommand(cmd::Scanner));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        e3ParseEnvLine("SCANNER = ");
     }
 
     void timersRepeatUntilKilled() {

@@ -5,6 +5,7 @@
 #include "app/drawing_frame.h"
 #include "app/material_dialogs.h"
 #include "app/move_dialog.h"
+#include "app/settings_dialog.h"
 #include "app/vistra_view.h"
 #include "env/datastore.h"
 #include "render/context_glx.h"
@@ -91,6 +92,7 @@ void CMainFrame::registerCommands() {
     handlers_[cmd::InitialView] = [this] { cmdInitialView(); };
     handlers_[cmd::Help] = [this] { cmdHelp(); };
     handlers_[cmd::Scanner] = [this] { cmdScanner(); };
+    handlers_[cmd::Settings] = [this] { settings_->showFile(); };
     for (int id : {cmd::NextCandidate, cmd::ParentGroup, cmd::ChildGroup})
         handlers_[id] = [this, id] { cmdSelectStep(id); };
     for (int id : {cmd::SelectionInfo, cmd::SolidInfo, cmd::FaceInfo})

@@ -21,6 +21,7 @@ class QMenu;
 class CGridDialog;
 class CMaterialWindow;
 class CSceneChoiceDialog;
+class CSettingsDialog;
 class CTimeDialog;
 struct S3Scene;
 class CMoveDialog;
@@ -52,6 +53,7 @@ public:
     CTimeDialog* timeDialog() const { return timeDialog_; }
     CGridDialog* gridDialog() const { return gridDialog_; }
     CSceneChoiceDialog* sceneChoiceDialog() const { return sceneChoice_; }
+    CSettingsDialog* settingsDialog() const { return settings_; }
     // The scene the scene commands work on: the current one of a scene file, else null.
     S3Scene* currentScene() const;
     // Shows scene `index` of the open scene file.
@@ -140,6 +142,7 @@ private:
     CTimeDialog* timeDialog_ = nullptr;
     CGridDialog* gridDialog_ = nullptr;
     CSceneChoiceDialog* sceneChoice_ = nullptr;
+    CSettingsDialog* settings_ = nullptr;
     ViewSizes viewSizes_;
     CtrlKeyFilter keyFilter_;
     std::vector<platform::Process> children_; // programs started by commands, collected when they end

@@ -8,6 +8,7 @@
 #include "app/material_dialogs.h"
 #include "app/move_dialog.h"
 #include "app/scene_dialogs.h"
+#include "app/settings_dialog.h"
 #include "app/selection_info.h"
 #include "app/vistra_view.h"
 #include "env/message_catalogue.h"
@@ -53,6 +54,7 @@ void CMainFrame::createToolWindows() {
     timeDialog_ = new CTimeDialog(std::move(time), this);
     gridDialog_ = new CGridDialog([this] { redraw(); }, this);
     sceneChoice_ = new CSceneChoiceDialog([this](int index) { chooseScene(index); }, this);
+    settings_ = new CSettingsDialog(this);
 }
 
 bool CMainFrame::currentSelection(G3SelectionEntry& entry) const {

@@ -117,6 +117,7 @@ struct Entry {
 
 std::array<Entry, E3_KEY_COUNT> g_env;
 bool g_loaded = false;
+std::string g_envFilePath; // the file the values were read from
 
 void box(const std::string& text, const std::string& caption) { uiMessageBox(text, caption); }
 
@@ -283,6 +284,7 @@ void e3SetDefaults() {
 void e3LoadEnvFile(const char* path) {
     e3ClearEnv();
     e3SetDefaults();
+    g_envFilePath.clear();
 
     platform::LineReader reader;
     bool opened = false;
@@ -293,10 +295,13 @@ void e3LoadEnvFile(const char* path) {
     if (!opened) {
         if (reader.open("odbms.set")) {
             box("use odbms.set in cwd", kOpenFailCaption);
+            g_envFilePath = "odbms.set";
         } else {
             box(path ? path : "", kOpenFailCaption);
             return;
         }
+    } else {
+        g_envFilePath = path;
     }
 
     std::string line;
@@ -311,35 +316,76 @@ void e3LoadEnvFile(const char* path) {
     }
 }
 
-void e3ParseEnvLine(const std::string& rawLine) {
+namespace {
+
+// A "KEY = value" line as the reader takes it: the key (an old name given as its current one), the
+// value up to ";" or the end, and whether the reader skips the key on purpose.
+struct EnvLine {
+    std::string key;
+    std::string value;
+    bool ignored = false;
+};
+
+std::optional<EnvLine> splitEnvLine(const std::string& rawLine) {
     std::string line = rawLine;
     if (line.size() > kMaxLine) line = platform::utf8Truncate(line, kMaxLine);
     const auto eq = line.find('=');
-    if (eq == std::string::npos) return;
+    if (eq == std::string::npos) return std::nullopt;
 
     std::size_t p = 0;
     while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
     std::size_t keyEnd = p;
     while (keyEnd < line.size() && line[keyEnd] != ' ' && line[keyEnd] != '\t' && line[keyEnd] != '=') ++keyEnd;
-    std::string key = line.substr(p, keyEnd - p);
+    EnvLine out;
+    out.key = line.substr(p, keyEnd - p);
 
     std::size_t v = eq + 1;
     while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
     std::size_t valueEnd = v;
     while (valueEnd < line.size() && line[valueEnd] != ';' && line[valueEnd] != '\n') ++valueEnd;
-    std::string value = line.substr(v, valueEnd - v);
+    out.value = line.substr(v, valueEnd - v);
 
     for (const auto& [oldName, current] : kOldNames)
-        if (key == oldName) key = kTable[static_cast<int>(current)].info.name;
+        if (out.key == oldName) out.key = kTable[static_cast<int>(current)].info.name;
     for (const char* ignored : kIgnoredKeys)
-        if (key == ignored) return;
+        if (out.key == ignored) out.ignored = true;
+    return out;
+}
 
-    int index = e3FindKey(key);
+} // namespace
+
+void e3ParseEnvLine(const std::string& rawLine) {
+    const std::optional<EnvLine> line = splitEnvLine(rawLine);
+    if (!line || line->ignored) return;
+    int index = e3FindKey(line->key);
     if (index < 0) {
-        box(key, "odbms.set format undefined");
+        box(line->key, "odbms.set format undefined");
         return;
     }
-    storeValue(index, value);
+    storeValue(index, line->value);
+}
+
+const std::string& e3GetEnvFilePath() { return g_envFilePath; }
+
+std::vector<std::string> e3CheckEnvText(const std::string& text) {
+    std::vector<std::string> problems;
+    std::size_t start = 0;
+    for (int number = 1; start <= text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        if (line.size() > kMaxLine) {
+            problems.push_back("行 " + std::to_string(number) + ": 長すぎる行 (読み込まれません)");
+            continue;
+        }
+        const std::optional<EnvLine> parsed = splitEnvLine(line);
+        if (parsed && !parsed->ignored && e3FindKey(parsed->key) < 0)
+            problems.push_back("行 " + std::to_string(number) + ": 不明なキー " + parsed->key);
+    }
+    return problems;
 }
 
 EnvSlot* e3GetEnvParam(int index) {
@@ -379,4 +425,5 @@ bool e3IsLoaded() { return g_loaded; }
 void e3Reset() {
     e3ClearEnv();
     g_loaded = false;
+    g_envFilePath.clear();
 }

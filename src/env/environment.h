@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Key indexes; the order is part of the interface.
 enum class EnvKey : int {
@@ -124,6 +125,12 @@ void e3SetDefaults();
 void e3LoadEnvFile(const char* path);
 // Applies one "KEY = value" line.
 void e3ParseEnvLine(const std::string& line);
+
+// The file the values were read from ("" before loading, or when no file could be opened).
+const std::string& e3GetEnvFilePath();
+// What the reader would stumble over in the text of an environment file, a line each ("行 N: ..."):
+// unknown keys and lines too long to be read. Comments, blank lines and lines without "=" are fine.
+std::vector<std::string> e3CheckEnvText(const std::string& text);
 
 const EnvKeyInfo& e3KeyInfo(int index);
 // The index of a current key name (case-sensitive), or -1.

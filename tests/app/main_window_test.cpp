@@ -9,6 +9,7 @@
 #include "app/material_dialogs.h"
 #include "app/move_dialog.h"
 #include "app/scene_dialogs.h"
+#include "app/settings_dialog.h"
 #include "app/vistra_view.h"
 #include "env/environment.h"
 #include "geometry/model.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -811,6 +813,31 @@ private Q_SLOTS:
         QVERIFY(frame_->runCommand(cmd::Scanner));
         QCOMPARE(ui_.boxes.size(), std::size_t(1));
         e3ParseEnvLine("SCANNER = ");
+    }
+
+    void theSettingsWindowEditsTheEnvironmentFile() {
+        QVERIFY(frame_->runCommand(cmd::Settings));
+        CSettingsDialog* settings = frame_->settingsDialog();
+        QVERIFY(settings->isVisible());
+        QVERIFY(QString::fromStdString(settings->path()).endsWith("odbms.set"));
+        QVERIFY(settings->editor()->toPlainText().contains("HOME_PATH"));
+        QTemporaryDir dir;
+        const std::string copy = dir.filePath("odbms.set").toStdString();
+        settings->editor()->appendPlainText("NO_SUCH_KEY = 1");
+        // A line the reader would not take is asked about; Cancel writes nothing.
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Cancel);
+        QVERIFY(!settings->saveTo(copy));
+        QVERIFY(!QFile::exists(QString::fromStdString(copy)));
+        QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains("NO_SUCH_KEY"));
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Ok);
+        QVERIFY(settings->saveTo(copy));
+        QFile saved(QString::fromStdString(copy));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(saved.readAll());
+        QVERIFY(text.contains("HOME_PATH") && text.endsWith("NO_SUCH_KEY = 1\n"));
+        settings->hide();
     }
 
     void timersRepeatUntilKilled() {

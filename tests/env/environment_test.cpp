@@ -270,3 +270,23 @@ TEST(Environment, ParseLineWorksOnItsOwn) {
     EXPECT_EQ(state.captions(), std::vector<std::string>{"odbms.set format undefined"});
     EXPECT_EQ(state.ui.boxes[0].text, "");
 }
+
+TEST(Environment, TheFileReadIsKnownAndATextIsCheckedAsTheReaderWouldTakeIt) {
+    EnvFile env("HOME_PATH = /data\n");
+    EXPECT_EQ(e3GetEnvFilePath(), env.dir.file("odbms.set"));
+    const std::string text = "# comment = anything\n"
+                             "HOME_PATH = /data\n"
+                             "\n"
+                             "no equals sign here\n"
+                             "HELP_PATH = help\r\n"      // an old name
+                             "FILE_PATH_ODB = x\n"       // a key the reader skips on purpose
+                             "NO_SUCH_KEY = 1\n"
+                             "UNIT=m;NOPE=1\n"           // what follows ";" is part of the value, not a key
+                             "WINDOW = " + std::string(300, '1') + "\n";
+    const std::vector<std::string> problems = e3CheckEnvText(text);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("行 7"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("NO_SUCH_KEY"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("行 9"), std::string::npos) << problems[1];
+    EXPECT_TRUE(e3CheckEnvText("").empty());
+}

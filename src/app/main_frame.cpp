@@ -203,9 +203,15 @@ bool CMainFrame::settleUnsavedWork() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // An edit in progress is cancelled first, so that its link is back where it was before anything
-    // is saved.
+    // An edit in progress ends first, so that nothing saves a placement that Cancel would take back;
+    // the user may keep it and stay.
     if (moveDialog_ && moveDialog_->editing()) {
+        if (uiMessageBox("移動／回転／スケールの編集中です。編集を中止して終了しますか?", "終了", MbButtons::YesNo,
+                         MbIcon::Question) != MbAnswer::Yes) {
+            moveDialog_->raise();
+            event->ignore();
+            return;
+        }
         moveDialog_->cancelEdit(true);
         state_.shellMode = SHELL_MODE_IDLE;
         setEditMenusEnabled(true);

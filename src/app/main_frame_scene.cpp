@@ -98,12 +98,12 @@ void CMainFrame::cmdNewSceneInFile() {
 
 void CMainFrame::cmdDeleteScene() {
     if (state_.fileKind != FILE_KIND_SCENE) return;
-    g3ClearSelection();
     const SceneDeleteResult result = deleteCurrentScene(state_.currentScene);
     if (result.beep) {
         QApplication::beep();
         return;
     }
+    g3ClearSelection();
     state_.currentScene = result.current;
     timeDialog_->abandon();
     if (sceneChoice_->isVisible()) sceneChoice_->open(state_.currentScene);
@@ -147,13 +147,15 @@ void CMainFrame::cmdForeground(int id) {
     case cmd::ForegroundFromBackground: {
         const ForegroundMade made = makeForegroundFromBackground(scene);
         if (!made.made) return;
-        if (scene) markChanged();
         redraw();
         // The new foreground exists only in memory until it is saved; a scene file must not name a
         // picture that was never written, so an unsaved foreground is taken back.
         const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("前景の保存"),
                                                           QString::fromStdString(made.file), sgiFilter());
-        if (!file.isEmpty() && saveForegroundAsSgi(scene, file.toStdString())) return;
+        if (!file.isEmpty() && saveForegroundAsSgi(scene, file.toStdString())) {
+            if (scene) markChanged();
+            return;
+        }
         deleteForeground(scene);
         uiMessageBox("前景を保存しなかったため、作成した前景を取り消しました。", "背景から作成", MbButtons::Ok,
                      MbIcon::Information);

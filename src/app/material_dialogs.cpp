@@ -1,5 +1,6 @@
 #include "app/material_dialogs.h"
 
+#include "app/core/colour_file.h"
 #include "env/environment.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
@@ -301,6 +302,15 @@ bool CMaterialWindow::saveColourFile(const std::string& path) { return colourWin
 bool CMaterialWindow::overwriteColourFile() { return colourWindowOverwrite(window_); }
 
 bool CMaterialWindow::loadColourFile(const std::string& path) {
+    // Without any pick there is no selection path: the sliders only take the values, as a move does.
+    if (g3GetCandidateCount() == 0) {
+        const std::optional<std::array<double, 4>> values = readColourFile(path);
+        if (!values) return false;
+        for (std::size_t i = 0; i < 4; ++i)
+            window_.sliders[i] = sliderPositionFor((*values)[i]);
+        showSliders();
+        return true;
+    }
     const std::array<int, 4> before = window_.sliders;
     const AssignTarget target = hooks_.target ? hooks_.target() : AssignTarget{};
     const int applied = colourWindowLoad(window_, path, target, debouncer_);

@@ -141,8 +141,7 @@ double CGridDialog::spacing() const {
 
 void CGridDialog::turnOn() {
     on_->setChecked(true);
-    // A spacing too small to draw leaves the grid as it was.
-    if (!applyGridOn(spacing())) return;
+    applyGridOn(spacing());
     if (redraw_) redraw_();
 }
 

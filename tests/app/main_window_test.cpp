@@ -406,11 +406,19 @@ private Q_SLOTS:
         }
         QCOMPARE(s3GetSceneCount(), scenes);
 
-        // Closing the window cancels the edit before the save question, so no answer can save it.
+        // Closing asks first whether to end the edit: No keeps it and the window.
         frame_->state().unsaved = true;
         ui_.clear();
+        ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(!frame_->close());
+        QVERIFY(frame_->moveDialog()->editing());
+        QVERIFY(d3PathMatrix(path) != before);
+        // Yes cancels the edit before the save question, so no answer there can save it.
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
         ui_.queueAnswer(MbAnswer::Cancel);
         QVERIFY(!frame_->close());
+        QCOMPARE(ui_.boxes.size(), std::size_t(2));
         QVERIFY(!frame_->moveDialog()->editing());
         QVERIFY(d3PathMatrix(path) == before);
         QVERIFY(frame_->action(cmd::Save)->isEnabled());
@@ -677,8 +685,10 @@ private Q_SLOTS:
         grid->onButton()->click();
         QCOMPARE(g3GetFlag(G3_FLAG_GRID), 1);
         QCOMPARE(g3GetGridSpace(), 2.5);
-        grid->field()->setText("0.00001"); // too small: ignored
+        grid->offButton()->click();
+        grid->field()->setText("0.00001"); // too small: the grid comes on at the spacing in force
         grid->onButton()->click();
+        QCOMPARE(g3GetFlag(G3_FLAG_GRID), 1);
         QCOMPARE(g3GetGridSpace(), 2.5);
         grid->offButton()->click();
         QCOMPARE(g3GetFlag(G3_FLAG_GRID), 0);

@@ -36,9 +36,11 @@ TEST_F(GroundAttribute, ClicksAddOnceRemoveAndRefuse) {
     EXPECT_EQ(d3GetGroupStrings(g)->strings, (std::vector<std::string>{"FLAT", "LOW", "&GROUND"}));
     EXPECT_EQ(file->type, D3_GROUP_DETACHED);
 
-    d3GetGroupStrings(g)->strings = {"FLAT", "&GROUND", "LOW"};
+    // One marker goes, the later arguments move up by one (a second marker is an argument too).
+    d3GetGroupStrings(g)->strings = {"FLAT", "&GROUND", "LOW", "&GROUND"};
     EXPECT_EQ(groundBoxClicked(target, GroundBox::Indeterminate), GroundBox::Unchecked);
-    EXPECT_EQ(d3GetGroupStrings(g)->strings, (std::vector<std::string>{"FLAT", "LOW"}));
+    EXPECT_EQ(d3GetGroupStrings(g)->strings, (std::vector<std::string>{"FLAT", "LOW", "&GROUND"}));
+    d3GetGroupStrings(g)->strings = {"FLAT", "LOW"};
 
     struct Case {
         AssignTarget target;

@@ -28,7 +28,8 @@ TEST_F(MaterialAssign, GroupMaterialReachesEveryFaceOnceAndClearsOwnColour) {
     D3Face* inShared = triangle(shared);
 
     EXPECT_EQ(AssignGroupMaterial(top, plain), 0);
-    EXPECT_EQ(top->material, plain);
+    for (const D3Group* g : {top, left, right, shared})
+        EXPECT_EQ(g->material, plain) << g->name;
     for (const D3Face* f : {coloured, mapped, inShared}) {
         EXPECT_EQ(f->material, plain);
         EXPECT_FALSE(f->flags & D3_FACE_COLOR);

@@ -200,6 +200,27 @@ TEST_F(TransformEdit, ApplyUnderTheSummitOffersTheIntermediateGroupAgain) {
     EXPECT_NEAR(d3PathMatrix(edit.path)[13], 0, 1e-12);
 }
 
+TEST_F(TransformEdit, InsertingAtASecondApplyMovesTheGroupOnlyOnce) {
+    D3Group* top = group("top");
+    D3Group* tree = group("tree");
+    D3Link* link = d3CreateLink(top, tree);
+    clean.ui.queueAnswer(MbAnswer::No); // no intermediate group at opening
+    MoveEdit edit;
+    ASSERT_EQ(moveEditOpen(edit, {{nullptr, top}, {link, tree}}, 1, SELECT_GROUP), MoveOpenResult::Opened);
+    MoveValues values;
+    values.translate = {0, 1, 0};
+    clean.ui.queueAnswer(MbAnswer::No); // question 7309: not yet
+    ASSERT_EQ(moveEditApply(edit, values), 1);
+    EXPECT_NEAR(d3PathMatrix(edit.path)[13], 1, 1e-12);
+    clean.ui.queueAnswer(MbAnswer::Yes); // question 7309
+    clean.ui.queueAnswer(MbAnswer::Yes); // the insertion box
+    ASSERT_EQ(moveEditApply(edit, values), 1);
+    ASSERT_EQ(edit.path.size(), 3u);
+    EXPECT_NEAR(d3PathMatrix(edit.path)[13], 1, 1e-12);
+    ASSERT_EQ(moveEditCancel(edit), 1);
+    EXPECT_NEAR(d3PathMatrix(edit.path)[13], 0, 1e-12);
+}
+
 TEST_F(TransformEdit, ARootHasNoLinkToMove) {
     D3Group* root = group("root");
     triangle(root);

@@ -106,15 +106,16 @@ TEST_F(ViewSwitchSizes, NoStoredPerspectiveSizeTakesTheCurrentOneAndSaysSo) {
     EXPECT_EQ(boxCount(), 0);
 }
 
-TEST_F(Grid, OnNeedsAUsableSpacingAndOffClearsTheFlag) {
+TEST_F(Grid, OnKeepsTheSpacingInForceForAnUnusableOneAndOffClearsTheFlag) {
     for (double refused : {0.00009, 0.0, -1.0, std::nan("")})
         EXPECT_FALSE(gridSpacingAccepted(refused)) << refused;
     EXPECT_TRUE(gridSpacingAccepted(0.0001));
 
     g3SetGridSpace(3);
     EXPECT_FALSE(applyGridOn(0.00005));
-    EXPECT_EQ(g3GetFlag(G3_FLAG_GRID), 0);
+    EXPECT_EQ(g3GetFlag(G3_FLAG_GRID), 1); // on, at the spacing in force
     EXPECT_EQ(g3GetGridSpace(), 3);
+    applyGridOff();
 
     EXPECT_TRUE(applyGridOn(2.5));
     EXPECT_EQ(g3GetFlag(G3_FLAG_GRID), 1);

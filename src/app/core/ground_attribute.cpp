@@ -45,12 +45,13 @@ GroundBox groundBoxClicked(const AssignTarget& target, GroundBox afterClick) {
             return GroundBox::Unchecked;
         }
         auto& strings = list->strings;
-        const auto kept = std::remove(strings.begin(), strings.end(), std::string(GROUND_MARKER));
-        if (kept == strings.end()) {
+        // The one marker goes and the later arguments move up by one.
+        const auto marker = std::find(strings.begin(), strings.end(), std::string(GROUND_MARKER));
+        if (marker == strings.end()) {
             z3Message(3301);
             return GroundBox::Unchecked;
         }
-        strings.erase(kept, strings.end());
+        strings.erase(marker);
         d3NoteModelChange();
         i3DetachFileGroup(group);
         return GroundBox::Unchecked;

@@ -74,13 +74,14 @@ int AssignGroupMaterial(D3Group* group, int material) {
     const bool textured = d3GetMaterialTexture(material) > 0;
     int withoutCoordinates = 0;
     forEachGroupBelow(group, [&](D3Group* g) {
+        // Every group below takes the material too, so that the file written keeps it there.
+        d3SetGroupMaterial(g, material);
         for (D3Face& face : g->faces) {
             face.flags &= ~D3_FACE_COLOR;
             face.material = material;
             if (textured && !(face.flags & D3_FACE_TEXTURE)) ++withoutCoordinates;
         }
     });
-    d3SetGroupMaterial(group, material);
     d3NoteModelChange();
     return withoutCoordinates;
 }

@@ -168,6 +168,9 @@ int moveEditApply(MoveEdit& edit, const MoveValues& values) {
     if (moveEditUnderSummit(edit) && z3Ask(7309) == 1) {
         switch (askIntermediate()) {
         case MbAnswer::Yes:
+            // The summit link goes back to where it was before the new group takes the moves, or an
+            // earlier Apply would stay in it and the group would move twice.
+            restoreSaved(edit);
             if (!moveInsertIntermediate(edit)) {
                 endEdit(edit);
                 return 0;

@@ -79,9 +79,10 @@ bool gridSpacingAccepted(double spacing) {
 }
 
 bool applyGridOn(double spacing) {
+    g3SetFlag(G3_FLAG_GRID);
+    // A spacing too small to draw keeps the one in force.
     if (!gridSpacingAccepted(spacing)) return false;
     g3SetGridSpace(spacing);
-    g3SetFlag(G3_FLAG_GRID);
     return true;
 }
 

@@ -52,6 +52,7 @@ ZoomCorrection switchViewSize(ViewSizes& sizes, int leavingMode, int enteringMod
 
 // Spacings below 0.0001 (and NaN) are ignored.
 bool gridSpacingAccepted(double spacing);
-// The grid on with that spacing (display flag 2). False, nothing changed, for a spacing not accepted.
+// The grid on (display flag 2) with that spacing; false when the spacing is not accepted and the one
+// in force stays.
 bool applyGridOn(double spacing);
 void applyGridOff();

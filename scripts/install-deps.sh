@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libgl-dev libglu1-mesa-dev libosmesa6-dev libx11-dev
+  libgl-dev libglu1-mesa-dev libosmesa6-dev libx11-dev libxext-dev libxtst-dev
   libjpeg62-turbo-dev libtiff-dev netpbm libjpeg-turbo-progs
   qt6-base-dev
   xvfb xauth fonts-ipafont-gothic

@@ -60,6 +60,8 @@ void CDrawingFrame::embed() {
     container_ = QWidget::createWindowContainer(foreign_, this);
     container_->setGeometry(rect());
     container_->installEventFilter(this);
+    // Clicks and drags over the drawing reach this widget, not the drawing's own connection.
+    glx_->passPointerThrough();
     container_->show();
     glx_->show();
     notifier_ = new QSocketNotifier(glx_->connectionFd(), QSocketNotifier::Read, this);

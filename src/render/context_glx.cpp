@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -300,6 +301,17 @@ void GlxWindow::resize(int width, int height) {
         glXMakeCurrent(impl_->display, impl_->window, current);
         glXSwapBuffers(impl_->display, impl_->window);
     }
+}
+
+bool GlxWindow::passPointerThrough() {
+    Display* d = impl_->display;
+    if (!d || !impl_->window) return false;
+    int eventBase = 0, errorBase = 0;
+    if (!XShapeQueryExtension(d, &eventBase, &errorBase)) return false;
+    // An empty input region: the window still shows, but takes no pointer input.
+    XShapeCombineRectangles(d, impl_->window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XFlush(d);
+    return true;
 }
 
 GlxWindow::Events GlxWindow::processEvents() {

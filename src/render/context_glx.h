@@ -47,6 +47,11 @@ public:
     // New size; 0 is allowed (the X window keeps one pixel, and nothing is drawn).
     void resize(int width, int height);
 
+    // Lets pointer events through to the window underneath (the widget the drawing is embedded in),
+    // so that the toolkit, not this connection, gets clicks and drags over the drawing. False when the
+    // server has no shape extension.
+    bool passPointerThrough();
+
     struct Events {
         bool exposed = false; // an Expose with count 0 arrived
         bool resized = false; // the size changed (width() and height() hold it)

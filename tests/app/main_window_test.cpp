@@ -38,6 +38,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+// Xlib's macros would clash with Qt's names below.
+#undef None
+#undef Bool
+#undef Status
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef Expose
+#undef Unsorted
+
 #include <algorithm>
 #include <array>
 #include <clocale>
@@ -74,6 +87,18 @@ QPoint pixelOf(const D3Vector& p) {
     const double x = clip[0] / clip[3], y = clip[1] / clip[3];
     return QPoint(static_cast<int>(std::lround((x + 1) / 2 * area->width)),
                   static_cast<int>(std::lround((1 - y) / 2 * area->height)));
+}
+
+// A click made by the X server at a point of the screen, as a user's mouse makes it: it reaches the
+// window the server finds under the pointer, whatever Qt thinks.
+void serverClick(QPoint global, unsigned button) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XTestFakeMotionEvent(d, -1, global.x(), global.y(), 0);
+    XTestFakeButtonEvent(d, button, True, 0);
+    XTestFakeButtonEvent(d, button, False, 0);
+    XFlush(d);
+    XCloseDisplay(d);
 }
 
 // Whether the group has a face with a point at (x, y, z) in its own coordinates.
@@ -245,6 +270,18 @@ private Q_SLOTS:
         QVERIFY(!frame_->currentSelection(entry) || g3GetSelGroup(entry) != building);
         QVERIFY(frame_->runCommand(cmd::ClearSelection));
         QVERIFY(!frame_->currentSelection(entry));
+    }
+
+    void aClickOfTheMouseOverTheDrawingSelects() {
+        openDemoGeometryInPlan();
+        QVERIFY(frame_->runCommand(cmd::ClearSelection));
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        frame_->raise();
+        frame_->activateWindow();
+        serverClick(drawing->mapToGlobal(pixelOf(kRoofMiddle)), 1);
+        G3SelectionEntry entry;
+        QTRY_VERIFY_WITH_TIMEOUT(frame_->currentSelection(entry), 10000);
+        QVERIFY(hasPoint(g3GetSelGroup(entry), kRoofCorner.x, kRoofCorner.y, kRoofCorner.z));
     }
 
     void theMoveWindowMovesTheSelectedPlacementAndFinishKeepsIt() {

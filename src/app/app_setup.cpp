@@ -7,8 +7,14 @@
 #include <QFontDatabase>
 
 #include <clocale>
+#include <cstdlib>
 
-void prepareProcessEnvironment() { wg3PrepareEnvironment(); }
+void prepareProcessEnvironment() {
+    wg3PrepareEnvironment();
+    // The drawing is an X window embedded in the main window: the toolkit must speak X as well (on a
+    // Wayland desktop through its X server), unless the user chose otherwise.
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+}
 
 const char* setupApplication(QApplication& app) {
     // Qt takes the user's locale; files are written and read with a decimal point.

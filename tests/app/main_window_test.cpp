@@ -286,17 +286,11 @@ private Q_SLOTS:
 
     void theMoveWindowMovesTheSelectedPlacementAndFinishKeepsIt() {
         openDemoGeometryInPlan();
-        clickBuilding();
-        G3SelectionEntry entry;
-        QVERIFY(frame_->currentSelection(entry));
-        const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
-        const D3Matrix before = d3PathMatrix(path);
-
         ui_.clear();
-        // Whatever is asked on the way (an intermediate group under a file's summit), go on.
-        for (int i = 0; i < 4; ++i)
-            ui_.queueAnswer(MbAnswer::No);
-        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        const D3Path path = moveBuilding();
+        QVERIFY(!path.empty());
+        const D3Matrix before = d3PathMatrix(path);
+        G3SelectionEntry entry;
         CMoveDialog* dialog = frame_->moveDialog();
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->editing());
@@ -358,14 +352,9 @@ private Q_SLOTS:
 
     void cancellingTheMoveWindowPutsThePlacementBack() {
         openDemoGeometryInPlan();
-        clickBuilding();
-        G3SelectionEntry entry;
-        QVERIFY(frame_->currentSelection(entry));
-        const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
+        const D3Path path = moveBuilding();
+        QVERIFY(!path.empty());
         const D3Matrix before = d3PathMatrix(path);
-        for (int i = 0; i < 4; ++i)
-            ui_.queueAnswer(MbAnswer::No);
-        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
         CMoveDialog* dialog = frame_->moveDialog();
         MoveValues values;
         values.rotate = {0, 0, 30};
@@ -388,10 +377,7 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
         QVERIFY(frame_->openFile(dir.filePath("demo.scn").toStdString()));
         QVERIFY(frame_->runCommand(cmd::Plan));
-        clickBuilding();
-        for (int i = 0; i < 4; ++i)
-            ui_.queueAnswer(MbAnswer::No);
-        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
+        QVERIFY(!moveBuilding().empty());
         MoveValues values;
         values.translate = {0, 2, 0};
         frame_->moveDialog()->setValues(values);
@@ -424,14 +410,9 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
         QVERIFY(frame_->openFile("odb/scene/demo.scn"));
         QVERIFY(frame_->runCommand(cmd::Plan));
-        clickBuilding();
-        G3SelectionEntry entry;
-        QVERIFY(frame_->currentSelection(entry));
-        const D3Path path(entry.path.begin(), entry.path.begin() + entry.level + 1);
+        const D3Path path = moveBuilding();
+        QVERIFY(!path.empty());
         const D3Matrix before = d3PathMatrix(path);
-        for (int i = 0; i < 4; ++i)
-            ui_.queueAnswer(MbAnswer::No);
-        QVERIFY(frame_->runCommand(cmd::MoveRotateScale));
         MoveValues values;
         values.translate = {7, 0, 0};
         frame_->moveDialog()->setValues(values);
@@ -913,6 +894,19 @@ private:
     void clickBuilding() {
         frame_->redraw();
         QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(kRoofMiddle));
+    }
+
+    // Clicks building B1 and opens the move window on it, answering No to whatever is asked on the way
+    // (an intermediate group under a file's summit). The path of the placement edited; empty when the
+    // window did not open.
+    D3Path moveBuilding() {
+        clickBuilding();
+        G3SelectionEntry entry;
+        if (!frame_->currentSelection(entry)) return {};
+        for (int i = 0; i < 4; ++i)
+            ui_.queueAnswer(MbAnswer::No);
+        if (!frame_->runCommand(cmd::MoveRotateScale) || !frame_->moveDialog()->editing()) return {};
+        return D3Path(entry.path.begin(), entry.path.begin() + entry.level + 1);
     }
 
     RecordingUi ui_;

@@ -50,7 +50,9 @@ CTimeDialog::CTimeDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
     row->addWidget(field_);
     top->addLayout(row);
     auto* buttons = new QHBoxLayout;
-    connect(button(buttons, this, "OK", "okButton"), &QPushButton::clicked, this, [this] { ok(); });
+    QPushButton* okButton = button(buttons, this, "OK", "okButton");
+    okButton->setDefault(true); // Enter in the field is OK
+    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(button(buttons, this, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { cancel(); });
     connect(button(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this,
             [] { showHelp("Time.txt", "経年変化"); });
@@ -118,7 +120,9 @@ CGridDialog::CGridDialog(std::function<void()> redraw, QWidget* parent) : QDialo
     row->addWidget(field_);
     top->addLayout(row);
     auto* buttons = new QHBoxLayout;
-    connect(button(buttons, this, "OK", "okButton"), &QPushButton::clicked, this, [this] { ok(); });
+    QPushButton* okButton = button(buttons, this, "OK", "okButton");
+    okButton->setDefault(true); // Enter in the field is OK
+    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(button(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this,
             [] { showHelp("Grid.txt", "グリッド"); });
     top->addLayout(buttons);
@@ -172,7 +176,9 @@ CSceneChoiceDialog::CSceneChoiceDialog(std::function<void(int)> choose, QWidget*
     list_->setObjectName("sceneList");
     top->addWidget(list_);
     auto* buttons = new QHBoxLayout;
-    connect(button(buttons, this, "OK", "okButton"), &QPushButton::clicked, this, [this] { ok(); });
+    QPushButton* okButton = button(buttons, this, "OK", "okButton");
+    okButton->setDefault(true); // Enter in the field is OK
+    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(button(buttons, this, "キャンセル", "cancelButton"), &QPushButton::clicked, this, &QDialog::hide);
     top->addLayout(buttons);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ok(); });

@@ -658,7 +658,7 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->field()->text(), QString("0"));
         dialog->field()->setText("5");
-        QVERIFY(dialog->ok());
+        QTest::keyClick(dialog->field(), Qt::Key_Return); // Enter in the field is OK
         QVERIFY(!dialog->isVisible());
         QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 5.0f);
         QCOMPARE(frame_->currentScene()->time->value, 5.0f);

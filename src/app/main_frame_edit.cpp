@@ -204,7 +204,7 @@ void CMainFrame::cmdSaveGroup() {
         return;
     }
     const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("このグループを保存"), QString(),
-                                                      QString::fromUtf8("形状ファイル (*.geo)"));
+                                                      QString::fromStdString(fileFilterFor(FILE_KIND_GEOMETRY)));
     if (!file.isEmpty()) saveSelectedGroup(file.toStdString());
 }
 

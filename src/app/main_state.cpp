@@ -63,7 +63,9 @@ std::string statusText(const MainState& state) {
 }
 
 std::string fileFilterFor(int fileKind) {
-    return fileKind == FILE_KIND_SCENE ? "シーンファイル (*.scn)" : "形状ファイル (*.geo)";
+    // Collections made on other systems often name their files in capitals; this file system tells the
+    // cases apart.
+    return fileKind == FILE_KIND_SCENE ? "シーンファイル (*.scn *.SCN)" : "形状ファイル (*.geo *.GEO)";
 }
 
 WindowPlacement mainWindowPlacement() {

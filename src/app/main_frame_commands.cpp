@@ -5,6 +5,7 @@
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
 #include "app/material_dialogs.h"
+#include "app/save_dialog.h"
 #include "app/scene_dialogs.h"
 #include "app/vistra_view.h"
 #include "env/environment.h"
@@ -126,8 +127,9 @@ void CMainFrame::cmdSaveAs() {
     if (state_.fileKind == FILE_KIND_NONE) return;
     const QString start = state_.filePath.empty() ? startDirectory(state_.fileKind)
                                                   : QString::fromStdString(state_.filePath);
-    const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("名前を付けて保存"), start,
-                                                      dialogFilter(state_.fileKind));
+    const QString file = askSaveFileName(this, QString::fromUtf8("名前を付けて保存"), start,
+                                         dialogFilter(state_.fileKind),
+                                         state_.fileKind == FILE_KIND_SCENE ? "scn" : "geo");
     if (!file.isEmpty()) saveFile(file.toStdString());
 }
 
@@ -136,9 +138,9 @@ void CMainFrame::cmdSaveJpeg() {
     const std::vector<unsigned char> pixels = view_->drawingFrame()->readPixels(width, height);
     if (pixels.empty()) return;
     const auto dir = e3GetEnvText(EnvKey::FILE_PATH_SNAPSHOT);
-    const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("JPEG形式で出力"),
-                                                      dir ? QString::fromStdString(*dir) : QString(),
-                                                      QString::fromUtf8("JPEG ファイル (*.jpg)"));
+    const QString file = askSaveFileName(this, QString::fromUtf8("JPEG形式で出力"),
+                                         dir ? QString::fromStdString(*dir) : QString(),
+                                         QString::fromUtf8("JPEG ファイル (*.jpg *.jpeg)"), "jpg");
     if (file.isEmpty()) return;
     RgbaImage image;
     image.width = width;

@@ -7,6 +7,7 @@
 #include "app/drawing_frame.h"
 #include "app/material_dialogs.h"
 #include "app/move_dialog.h"
+#include "app/save_dialog.h"
 #include "app/scene_dialogs.h"
 #include "app/settings_dialog.h"
 #include "app/selection_info.h"
@@ -203,8 +204,8 @@ void CMainFrame::cmdSaveGroup() {
         notSelected();
         return;
     }
-    const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("このグループを保存"), QString(),
-                                                      QString::fromStdString(fileFilterFor(FILE_KIND_GEOMETRY)));
+    const QString file = askSaveFileName(this, QString::fromUtf8("このグループを保存"), QString(),
+                                         QString::fromStdString(fileFilterFor(FILE_KIND_GEOMETRY)), "geo");
     if (!file.isEmpty()) saveSelectedGroup(file.toStdString());
 }
 

@@ -9,6 +9,7 @@
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
 #include "app/material_dialogs.h"
+#include "app/save_dialog.h"
 #include "app/scene_dialogs.h"
 #include "app/vistra_view.h"
 #include "env/environment.h"
@@ -150,8 +151,8 @@ void CMainFrame::cmdForeground(int id) {
         redraw();
         // The new foreground exists only in memory until it is saved; a scene file must not name a
         // picture that was never written, so an unsaved foreground is taken back.
-        const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("前景の保存"),
-                                                          QString::fromStdString(made.file), sgiFilter());
+        const QString file = askSaveFileName(this, QString::fromUtf8("前景の保存"), QString::fromStdString(made.file),
+                                             sgiFilter(), "sgi");
         if (!file.isEmpty() && saveForegroundAsSgi(scene, file.toStdString())) {
             if (scene) markChanged();
             return;
@@ -164,7 +165,7 @@ void CMainFrame::cmdForeground(int id) {
     }
     case cmd::ForegroundSaveSgi: {
         const QString file =
-            QFileDialog::getSaveFileName(this, QString::fromUtf8("前景の保存"), imageDirectory(), sgiFilter());
+            askSaveFileName(this, QString::fromUtf8("前景の保存"), imageDirectory(), sgiFilter(), "sgi");
         if (file.isEmpty()) return;
         changed = saveForegroundAsSgi(scene, file.toStdString());
         break;

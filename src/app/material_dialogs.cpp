@@ -1,6 +1,7 @@
 #include "app/material_dialogs.h"
 
 #include "app/core/colour_file.h"
+#include "app/save_dialog.h"
 #include "env/environment.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
@@ -323,8 +324,8 @@ bool CMaterialWindow::loadColourFile(const std::string& path) {
 }
 
 void CMaterialWindow::menuSaveColour() {
-    const QString file = QFileDialog::getSaveFileName(this, QString::fromUtf8("カラーのファイル保存"), QString(),
-                                                      colourFileFilter());
+    const QString file =
+        askSaveFileName(this, QString::fromUtf8("カラーのファイル保存"), QString(), colourFileFilter(), "geo");
     if (!file.isEmpty()) saveColourFile(file.toStdString());
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/time_window.h"
 #include "app/material_dialogs.h"
 #include "app/move_dialog.h"
+#include "app/save_dialog.h"
 #include "app/scene_dialogs.h"
 #include "app/settings_dialog.h"
 #include "app/vistra_view.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +38,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <X11/Xlib.h>
@@ -866,6 +869,22 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(saved.readAll());
         QVERIFY(text.contains("HOME_PATH") && text.endsWith("NO_SUCH_KEY = 1\n"));
         settings->hide();
+    }
+
+    void aNameTypedWithoutExtensionGetsTheKindsOwn() {
+        QTemporaryDir dir;
+        auto answer = [&](const QString& name) {
+            QTimer::singleShot(0, [&, name] {
+                QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                dialog->selectFile(dir.filePath(name));
+                QMetaObject::invokeMethod(dialog, "accept"); // the Save button's slot
+            });
+        };
+        answer("plain");
+        QCOMPARE(askSaveFileName(frame_.get(), "t", dir.path(), "*.geo", "geo"), dir.filePath("plain.geo"));
+        answer("named.scn");
+        QCOMPARE(askSaveFileName(frame_.get(), "t", dir.path(), "*.scn", "scn"), dir.filePath("named.scn"));
     }
 
     void timersRepeatUntilKilled() {

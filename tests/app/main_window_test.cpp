@@ -287,6 +287,22 @@ private Q_SLOTS:
         QVERIFY(hasPoint(g3GetSelGroup(entry), kRoofCorner.x, kRoofCorner.y, kRoofCorner.z));
     }
 
+    void aRightClickOpensTheObjectMenuAndItsEntryTheMoveWindow() {
+        openDemoGeometryInPlan();
+        serverClick(frame_->view()->drawingFrame()->mapToGlobal(pixelOf(kRoofMiddle)), 3);
+        QMenu* menu = frame_->objectMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 10000);
+        QAction* move = menu->findChild<QAction*>(QString("obj%1").arg(cmd::MoveRotateScale));
+        QVERIFY(move && move->isEnabled());
+        QTest::qWait(200);
+        serverClick(menu->mapToGlobal(menu->actionGeometry(move).center()), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(frame_->moveDialog()->isVisible(), 10000);
+        QVERIFY(frame_->moveDialog()->editing());
+        QVERIFY(frame_->moveDialog()->selectionText().startsWith("B1"));
+        frame_->moveDialog()->cancelEdit();
+        QVERIFY(!frame_->moveDialog()->editing());
+    }
+
     void theMoveWindowMovesTheSelectedPlacementAndFinishKeepsIt() {
         openDemoGeometryInPlan();
         ui_.clear();

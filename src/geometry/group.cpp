@@ -3,6 +3,8 @@
 #include "geometry/state.h"
 
 #include <algorithm>
+#include <vector>
+#include <unordered_set>
 
 using d3detail::state;
 
@@ -72,6 +74,22 @@ int d3ForEachGroup(const D3GroupCallback& callback) {
 
 int d3ForEachRootGroup(const D3GroupCallback& callback) {
     return forEach(callback, true);
+}
+
+int d3ForEachGroupBelow(D3Group* top, const D3GroupCallback& callback) {
+    if (!top) return 1;
+    std::unordered_set<const D3Group*> done;
+    std::vector<D3Group*> stack{top};
+    while (!stack.empty()) {
+        D3Group* g = stack.back();
+        stack.pop_back();
+        // A group shared below twice is met twice: visited once.
+        if (!done.insert(g).second) continue;
+        if (!callback(g)) return 0;
+        for (auto it = g->children.rbegin(); it != g->children.rend(); ++it)
+            if ((*it)->child) stack.push_back((*it)->child);
+    }
+    return 1;
 }
 
 int d3CountGroups() {

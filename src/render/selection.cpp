@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <functional>
-#include <unordered_set>
 
 namespace {
 
@@ -191,14 +189,10 @@ std::vector<D3Face*> g3GetSelFaces(const G3SelectionEntry& entry) {
     if (!top) return faces;
     const bool byColor = entry.mode == G3_SELECT_COLOR && entry.face;
     // Each group once, however many paths lead to it.
-    std::unordered_set<const D3Group*> seen;
-    std::function<void(D3Group&, int)> collect = [&](D3Group& g, int depth) {
-        if (depth > D3_MAX_PATH_PAIRS || !seen.insert(&g).second) return;
-        for (D3Face& f : g.faces)
+    d3ForEachGroupBelow(top, [&](D3Group* g) {
+        for (D3Face& f : g->faces)
             if (!byColor || g3IsSameColorFace(f, *entry.face)) faces.push_back(&f);
-        for (const auto& link : g.children)
-            if (link->child) collect(*link->child, depth + 1);
-    };
-    collect(*top, 0);
+        return 1;
+    });
     return faces;
 }

@@ -65,6 +65,36 @@ TEST_F(GroupTable, IterationsStopWhenTheCallbackSaysSoAndVisitOnlyRoots) {
     (void)c;
 }
 
+TEST_F(GroupTable, TheWalkBelowAGroupMeetsEachGroupOnceParentsFirst) {
+    // top -> left -> shared, top -> right -> shared, shared -> leaf; other stays outside.
+    D3Group* top = d3CreateGroup("top", 0, "unknown");
+    D3Group* left = d3CreateGroup("left", 0, "unknown");
+    D3Group* right = d3CreateGroup("right", 0, "unknown");
+    D3Group* shared = d3CreateGroup("shared", 0, "unknown");
+    D3Group* leaf = d3CreateGroup("leaf", 0, "unknown");
+    d3CreateGroup("other", 0, "unknown");
+    d3CreateLink(top, left);
+    d3CreateLink(top, right);
+    d3CreateLink(left, shared);
+    d3CreateLink(right, shared);
+    d3CreateLink(shared, leaf);
+    std::vector<std::string> seen;
+    EXPECT_EQ(d3ForEachGroupBelow(top, [&](D3Group* g) {
+                  seen.push_back(g->name);
+                  return 1;
+              }),
+              1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"top", "left", "shared", "leaf", "right"}));
+    seen.clear();
+    EXPECT_EQ(d3ForEachGroupBelow(top, [&](D3Group* g) {
+                  seen.push_back(g->name);
+                  return g != shared;
+              }),
+              0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"top", "left", "shared"}));
+    EXPECT_EQ(d3ForEachGroupBelow(nullptr, [](D3Group*) { return 0; }), 1);
+}
+
 TEST_F(GroupTable, SlotStatesAcceptOnlyLiveAndRegeneratingOnOccupiedSlots) {
     D3Group* a = d3CreateGroup("a", 0, "unknown");
     EXPECT_EQ(d3GetGroupSlotState(a->index), D3_SLOT_LIVE);

@@ -6,23 +6,15 @@
 #include "platform/ui.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
 // Calls `visit` for the group and each group below it, once each.
 template <typename Visit> void forEachGroupBelow(D3Group* top, Visit visit) {
-    std::unordered_set<const D3Group*> done;
-    std::vector<D3Group*> stack{top};
-    while (!stack.empty()) {
-        D3Group* g = stack.back();
-        stack.pop_back();
-        if (!done.insert(g).second) continue;
+    d3ForEachGroupBelow(top, [&](D3Group* g) {
         visit(g);
-        // Children in creation order, as a traversal meets them.
-        for (auto it = g->children.rbegin(); it != g->children.rend(); ++it)
-            stack.push_back((*it)->child);
-    }
+        return 1;
+    });
 }
 
 bool refuseUnregistered(int material, const char* caller) {

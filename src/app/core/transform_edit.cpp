@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -247,20 +246,16 @@ void flipFace(D3Face& face) {
 int moveEditFlip(MoveEdit& edit) {
     D3Group* top = moveEditGroup(edit);
     if (!top) return -1;
-    std::unordered_set<const D3Group*> done;
-    std::vector<D3Group*> stack{top};
-    while (!stack.empty()) {
-        D3Group* g = stack.back();
-        stack.pop_back();
-        // A group shared below twice must turn once, or it would turn back.
-        if (!done.insert(g).second) continue;
+    // A group shared below twice must turn once, or it would turn back: the walk meets each group once.
+    int turned = 0;
+    d3ForEachGroupBelow(top, [&](D3Group* g) {
         for (D3Face& face : g->faces)
             flipFace(face);
-        for (const auto& link : g->children)
-            stack.push_back(link->child);
-    }
+        ++turned;
+        return 1;
+    });
     d3NoteModelChange();
-    return static_cast<int>(done.size());
+    return turned;
 }
 
 bool moveEditToParent(MoveEdit& edit) {

@@ -13,15 +13,6 @@
 
 #include <algorithm>
 
-std::vector<D3Group*> documentRoots() {
-    std::vector<D3Group*> roots;
-    d3ForEachRootGroup([&](D3Group* g) {
-        roots.push_back(g);
-        return 1;
-    });
-    return roots;
-}
-
 void clearDocument(MainState& state) {
     g3ResetScene();
     i3RunStatement("RESET();");
@@ -91,7 +82,7 @@ bool saveDocument(MainState& state, const std::string& path) {
             scenes.push_back(s3GetScene(i));
         ok = i3WriteScenes(path, scenes) == 1;
     } else if (state.fileKind == FILE_KIND_GEOMETRY) {
-        const std::vector<D3Group*> roots = documentRoots();
+        const std::vector<D3Group*> roots = d3GetRootGroups();
         ok = i3SaveFile(path, roots, 0, roots.empty() ? nullptr : roots.front()) == 1;
     }
     if (!ok) return false;
@@ -129,7 +120,7 @@ bool modelFilesCoverAllRoots(const std::vector<ModelFile>& files) {
     }
     std::sort(covered.begin(), covered.end());
     if (std::adjacent_find(covered.begin(), covered.end()) != covered.end()) return false;
-    std::vector<D3Group*> roots = documentRoots();
+    std::vector<D3Group*> roots = d3GetRootGroups();
     std::sort(roots.begin(), roots.end());
     return roots == covered;
 }
@@ -150,7 +141,7 @@ void showDocument(const MainState& state) {
         return;
     }
     g3ResetScene();
-    const std::vector<D3Group*> roots = documentRoots();
+    const std::vector<D3Group*> roots = d3GetRootGroups();
     g3SetGroups(roots);
     g3SetSceneTime(0); // gives the file's materials and textures their records
     g3SetViewMode(G3_VIEW_PERSPECTIVE);

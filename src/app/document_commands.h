@@ -9,9 +9,6 @@
 
 struct D3Group;
 
-// The root groups of the geometry model, in table order.
-std::vector<D3Group*> documentRoots();
-
 // Empties the geometry and scene models and what the current draw area shows.
 void clearDocument(MainState& state);
 // Empty data of the kind (a scene file gets one default scene); the work counts as unsaved.

@@ -14,6 +14,7 @@
 #include "app/vistra_view.h"
 #include "env/environment.h"
 #include "env/message_catalogue.h"
+#include "geometry/model.h"
 #include "render/drawarea.h"
 #include "render/selection.h"
 #include "render/view.h"
@@ -65,7 +66,7 @@ bool CMainFrame::readInto(const std::string& path) {
         return false;
     }
     g3ClearSelection();
-    g3SetGroups(documentRoots());
+    g3SetGroups(d3GetRootGroups());
     markChanged(true);
     redraw();
     return true;
@@ -192,7 +193,7 @@ void CMainFrame::cmdDelete() {
     if (result.modelChanged) {
         markChanged(true);
         // The draw area's roots may have gone with the deletion.
-        if (state_.fileKind == FILE_KIND_GEOMETRY) g3SetGroups(documentRoots());
+        if (state_.fileKind == FILE_KIND_GEOMETRY) g3SetGroups(d3GetRootGroups());
         else g3ComputeSceneBox();
     }
     state_.shellMode = SHELL_MODE_IDLE;

@@ -76,6 +76,17 @@ int d3ForEachRootGroup(const D3GroupCallback& callback) {
     return forEach(callback, true);
 }
 
+std::vector<D3Group*> d3GetRootGroups() {
+    std::vector<D3Group*> roots;
+    forEach(
+        [&](D3Group* g) {
+            roots.push_back(g);
+            return 1;
+        },
+        true);
+    return roots;
+}
+
 int d3ForEachGroupBelow(D3Group* top, const D3GroupCallback& callback) {
     if (!top) return 1;
     std::unordered_set<const D3Group*> done;

@@ -259,6 +259,8 @@ using D3GroupCallback = std::function<int(D3Group*)>;
 // when stopped, else 1. Only d3MarkDeleteGroupAll may delete groups during these iterations.
 int d3ForEachGroup(const D3GroupCallback& callback);
 int d3ForEachRootGroup(const D3GroupCallback& callback);
+// The root groups in table order.
+std::vector<D3Group*> d3GetRootGroups();
 // Calls back for `top` and each group below it through the links, each group once however many paths
 // lead to it, parents before children and children in creation order, until the callback returns 0;
 // returns 0 when stopped, else 1 (1 for a null group). The callback must not delete groups or links.

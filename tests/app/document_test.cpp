@@ -42,7 +42,7 @@ TEST_F(DocumentTest, OpeningTheDemoSceneMakesItsFirstSceneCurrent) {
     ASSERT_GE(state.currentScene, 0);
     EXPECT_EQ(s3GetScene(state.currentScene)->name, "SCN1");
     EXPECT_EQ(s3GetSceneCount(), 2);
-    EXPECT_FALSE(documentRoots().empty());
+    EXPECT_FALSE(d3GetRootGroups().empty());
     const std::string status = statusText(state);
     EXPECT_NE(status.find("demo.scn"), std::string::npos) << status;
     EXPECT_NE(status.find("SCN1"), std::string::npos) << status;

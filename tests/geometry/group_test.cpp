@@ -62,7 +62,7 @@ TEST_F(GroupTable, IterationsStopWhenTheCallbackSaysSoAndVisitOnlyRoots) {
               }),
               1);
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "c"}));
-    (void)c;
+    EXPECT_EQ(d3GetRootGroups(), (std::vector<D3Group*>{a, c}));
 }
 
 TEST_F(GroupTable, TheWalkBelowAGroupMeetsEachGroupOnceParentsFirst) {

@@ -53,11 +53,7 @@ int toolExport(const ToolArgs& rawArgs) {
         }
         return 0;
     }
-    std::vector<D3Group*> roots;
-    d3ForEachRootGroup([&](D3Group* g) {
-        roots.push_back(g);
-        return 1;
-    });
+    const std::vector<D3Group*> roots = d3GetRootGroups();
     if (!i3SaveFile(out, roots, 0)) {
         std::fprintf(stderr, "vistra-tool: %s was not written\n", out.c_str());
         return 1;

@@ -121,12 +121,7 @@ int toolRender(const ToolArgs& rawArgs) {
         }
         g3ApplyScene(s3GetScene(o.scene - 1));
     } else {
-        std::vector<D3Group*> roots;
-        d3ForEachRootGroup([&](D3Group* g) {
-            roots.push_back(g);
-            return 1;
-        });
-        g3SetGroups(roots);
+        g3SetGroups(d3GetRootGroups());
         g3SetSceneTime(0); // loads the materials as a scene would
         g3SetViewMode(G3_VIEW_PERSPECTIVE);
     }

@@ -77,11 +77,7 @@ DeleteResult cleanUpGhostGroups() {
     }
     if (!yes(z3AskAnswer(7308, ghosts))) return declined();
     // Roots are never ghosts, so the handles stay valid while groups below them go.
-    std::vector<D3Group*> roots;
-    d3ForEachRootGroup([&](D3Group* g) {
-        roots.push_back(g);
-        return 1;
-    });
+    const std::vector<D3Group*> roots = d3GetRootGroups();
     int removed = 0;
     for (D3Group* root : roots)
         removed += DeleteGhosts(root);

@@ -213,13 +213,9 @@ bool CMainFrame::saveSelectedGroup(const std::string& path) {
     G3SelectionEntry entry;
     D3Group* group = currentSelection(entry) ? g3GetSelGroup(entry) : nullptr;
     if (!group) return false;
-    // A group that stands for an included file would be written as a reference to that file (over the
-    // file itself, when saved there): its contents are what the user means to keep.
-    const int type = group->type;
-    if (type == D3_GROUP_FILE) group->type = D3_GROUP_DETACHED;
-    const bool ok = i3SaveFile(path, {group}, 0, group) == 1;
-    group->type = type;
-    return ok;
+    // As the document of the file, the group is written with its contents even when it stands for an
+    // included file.
+    return i3SaveFile(path, {group}, 0, group) == 1;
 }
 
 QMenu* CMainFrame::objectMenu() {

@@ -56,9 +56,11 @@ int i3_output(I3Context& ctx, I3Statement& st, const std::string& scope) {
     return ok ? 1 : i3Error(ctx, I3_ERR_OUTPUT_FAILED, st.label);
 }
 
-int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, int mode) {
+int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, int mode,
+                  const D3Group* document) {
     I3OutputPtr out = i3OpenOutput(path);
     if (!out) return 0;
+    out->document = document;
     i3SetOutputStripping(mode < 0);
     int result = 1;
     for (const D3Group* g : groups) {
@@ -119,7 +121,7 @@ int i3SaveFile(const std::string& rawPath, const std::vector<D3Group*>& roots, i
         return 0;
     }
     const int expected = countRoots();
-    const int ok = i3WriteGroups(path, roots, mode);
+    const int ok = i3WriteGroups(path, roots, mode, document);
     if (!ok) ReportError(-2, path.c_str());
     if (countRoots() != expected) ReportError(-10, "Bad Root Group Count");
     return ok;

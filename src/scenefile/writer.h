@@ -38,7 +38,9 @@ int i3WriteScene(I3Output& out, const S3Scene* scene);
 // Whole files. i3WriteGroups: a negative mode turns scope stripping on for this call, any other mode
 // off; the switch is on again afterwards. 0 when a group failed (the others are still written) or
 // the file could not be written.
-int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, int mode);
+// `document`, when given, is written with its contents even when it stands for an included file.
+int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, int mode,
+                  const D3Group* document = nullptr);
 // 1 when the file was written.
 int i3WriteScenes(const std::string& path, const std::vector<S3Scene*>& scenes);
 
@@ -67,6 +69,8 @@ void i3SetExporters(I3Exporter vrml, I3Exporter dxf);
 // any other name gets the root groups as a geometry file. A failure is reported as error report -2
 // with the path and gives 0 (without a registered exporter a box says the format is not available).
 // A path that a file group other than `document` was loaded from is refused with message 3334.
+// `document` is written with its contents even when it stands for an included file: a reference to
+// the file would be all that is left of it, over that very file.
 int i3SaveFile(const std::string& path, const std::vector<D3Group*>& roots, int mode,
                const D3Group* document = nullptr);
 

@@ -184,7 +184,7 @@ void writeFileGroup(I3Output& out, const D3Group* g, const std::string& name) {
 int writeGroupTree(I3Output& out, const D3Group* g) {
     if (!out.firstTime(I3Written::Group, g)) return 1;
     const std::string name = i3QuoteIfNeeded(i3WrittenGroupName(g->name));
-    if (g->type == D3_GROUP_FILE) {
+    if (g->type == D3_GROUP_FILE && g != out.document) {
         // The FILE statement stands for the file's contents.
         writeFileGroup(out, g, name);
         return 1;

@@ -34,6 +34,10 @@ public:
         return written_[static_cast<std::size_t>(kind)].insert(object).second;
     }
 
+    // The group being saved as the file's document: written with its contents even when it stands
+    // for an included file.
+    const void* document = nullptr;
+
     int faceCounter = 0;
     int lineCounter = 0;
     int linkCounter = 0;

@@ -221,6 +221,11 @@ TEST_F(WriterTest, SavingOverAnotherLoadedFileIsRefused) {
     ASSERT_EQ(state.ui.boxes.size(), 1u);
     EXPECT_NE(state.ui.boxes[0].caption.find("3334"), std::string::npos);
     EXPECT_EQ(testing_support::readWhole(part), before);
-    // The document itself may be saved over its own file.
+    // The document itself may be saved over its own file, with its contents: a FILE statement naming
+    // the file would be all that is left of it.
     EXPECT_EQ(i3SaveFile(part, roots, 0, d3FindGroup("X")), 1);
+    EXPECT_EQ(i3SaveFile(part, {d3FindGroup("X")}, 0, d3FindGroup("X")), 1);
+    const std::string saved = testing_support::readWhole(part);
+    EXPECT_EQ(saved.find("FILE("), std::string::npos) << saved;
+    EXPECT_NE(saved.find("GROUP("), std::string::npos) << saved;
 }

@@ -186,10 +186,7 @@ void CMainFrame::cmdInitialView() {
     redraw();
 }
 
-void CMainFrame::cmdHelp() {
-    const std::string dir = e3GetEnvText(EnvKey::FILE_PATH_HELP).value_or("");
-    uiShowTextFile(platform::joinPath(dir, "mainfrm.txt"), "ヘルプ");
-}
+void CMainFrame::cmdHelp() { showWindowHelp("mainfrm.txt", "ヘルプ"); }
 
 void CMainFrame::cmdScanner() {
     // Programs started before and ended since are collected here, so that none is left a zombie.

@@ -62,6 +62,11 @@ std::string statusText(const MainState& state) {
     return text;
 }
 
+void showWindowHelp(const std::string& file, const std::string& title) {
+    const std::string dir = e3GetEnvText(EnvKey::FILE_PATH_HELP).value_or("");
+    uiShowTextFile(platform::joinPath(dir, file), title);
+}
+
 std::string fileFilterFor(int fileKind) {
     // Collections made on other systems often name their files in capitals; this file system tells the
     // cases apart.

@@ -53,6 +53,9 @@ MbAnswer askToSave(const MainState& state);
 // The status panel: the open file and the current scene's name.
 std::string statusText(const MainState& state);
 
+// Opens the help text `file` of a window from the help directory (environment key FILE_PATH_HELP).
+void showWindowHelp(const std::string& file, const std::string& title);
+
 // File dialog filters of the open and save commands.
 std::string fileFilterFor(int fileKind);
 

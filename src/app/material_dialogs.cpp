@@ -2,9 +2,8 @@
 
 #include "app/core/colour_file.h"
 #include "app/save_dialog.h"
-#include "env/environment.h"
+#include "app/main_state.h"
 #include "geometry/model.h"
-#include "platform/paths.h"
 #include "platform/ui.h"
 #include "render/selection.h"
 #include "scenefile/geometry_file.h"
@@ -35,11 +34,6 @@ namespace {
 constexpr int kRedrawTimerId = 11234;
 
 QString colourFileFilter() { return QString::fromUtf8("カラーファイル (*.geo)"); }
-
-void showHelpText(const char* file, const char* title) {
-    const std::string dir = e3GetEnvText(EnvKey::FILE_PATH_HELP).value_or("");
-    uiShowTextFile(platform::joinPath(dir, file), title);
-}
 
 } // namespace
 
@@ -137,7 +131,7 @@ CMaterialWindow::CMaterialWindow(MaterialHooks hooks, QWidget* parent)
     });
     for (const char* label : {"マテリアルファイル選択..", "さっきのマテリアルファイル", "指定マテリアル内容表示"})
         registered->addAction(QString::fromUtf8(label))->setEnabled(false);
-    bar->addAction(QString::fromUtf8("ヘルプ"), this, [] { showHelpText("Material.txt", "マテリアル"); });
+    bar->addAction(QString::fromUtf8("ヘルプ"), this, [] { showWindowHelp("Material.txt", "マテリアル"); });
     top->setMenuBar(bar);
 
     auto* modes = new QHBoxLayout;

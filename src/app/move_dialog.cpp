@@ -1,8 +1,7 @@
 #include "app/move_dialog.h"
 
 #include "app/selection_info.h"
-#include "env/environment.h"
-#include "platform/paths.h"
+#include "app/main_state.h"
 #include "platform/ui.h"
 #include "render/drawarea.h"
 #include "render/view.h"
@@ -296,7 +295,4 @@ void CMoveDialog::showInfo() {
     uiMessageBox(selectionInfoText(entry), "情報", MbButtons::Ok, MbIcon::Information);
 }
 
-void CMoveDialog::showHelp() {
-    const std::string dir = e3GetEnvText(EnvKey::FILE_PATH_HELP).value_or("");
-    uiShowTextFile(platform::joinPath(dir, "Editmove.txt"), "移動／回転／スケール");
-}
+void CMoveDialog::showHelp() { showWindowHelp("Editmove.txt", "移動／回転／スケール"); }

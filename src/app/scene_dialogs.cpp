@@ -2,8 +2,7 @@
 
 #include "app/core/time_window.h"
 #include "app/core/view_sizes.h"
-#include "env/environment.h"
-#include "platform/paths.h"
+#include "app/main_state.h"
 #include "platform/ui.h"
 #include "render/drawarea.h"
 #include "scene/scene.h"
@@ -20,11 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void showHelp(const char* file, const char* title) {
-    const std::string dir = e3GetEnvText(EnvKey::FILE_PATH_HELP).value_or("");
-    uiShowTextFile(platform::joinPath(dir, file), title);
-}
 
 QPushButton* button(QBoxLayout* layout, QWidget* owner, const char* label, const char* id) {
     auto* b = new QPushButton(QString::fromUtf8(label), owner);
@@ -55,7 +49,7 @@ CTimeDialog::CTimeDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(button(buttons, this, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { cancel(); });
     connect(button(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this,
-            [] { showHelp("Time.txt", "経年変化"); });
+            [] { showWindowHelp("Time.txt", "経年変化"); });
     top->addLayout(buttons);
 }
 
@@ -124,7 +118,7 @@ CGridDialog::CGridDialog(std::function<void()> redraw, QWidget* parent) : QDialo
     okButton->setDefault(true); // Enter in the field is OK
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(button(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this,
-            [] { showHelp("Grid.txt", "グリッド"); });
+            [] { showWindowHelp("Grid.txt", "グリッド"); });
     top->addLayout(buttons);
     connect(on_, &QRadioButton::clicked, this, [this] { turnOn(); });
     connect(off_, &QRadioButton::clicked, this, [this] { turnOff(); });

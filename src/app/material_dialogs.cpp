@@ -33,6 +33,14 @@ namespace {
 // that it never stops another window's timer of the same number.
 constexpr int kRedrawTimerId = 11234;
 
+Qt::CheckState checkStateOf(GroundBox box) {
+    switch (box) {
+    case GroundBox::Checked: return Qt::Checked;
+    case GroundBox::Unchecked: return Qt::Unchecked;
+    default: return Qt::PartiallyChecked;
+    }
+}
+
 QString colourFileFilter() { return QString::fromUtf8("カラーファイル (*.geo)"); }
 
 } // namespace
@@ -228,9 +236,7 @@ void CMaterialWindow::setMode(bool colourMode) {
 void CMaterialWindow::takeUpSelection(bool newSelection) {
     const AssignTarget target = hooks_.target ? hooks_.target() : AssignTarget{};
     colourWindowTakeUp(window_, target, newSelection);
-    ground_->setCheckState(static_cast<Qt::CheckState>(groundBoxFor(target) == GroundBox::Checked     ? Qt::Checked
-                                                       : groundBoxFor(target) == GroundBox::Unchecked ? Qt::Unchecked
-                                                                                                      : Qt::PartiallyChecked));
+    ground_->setCheckState(checkStateOf(groundBoxFor(target)));
     // The sliders show the colour taken up; the fourth shows alpha or the specular level.
     for (std::size_t i = 0; i < 3; ++i)
         window_.sliders[i] = sliderPositionFor(window_.colour[i]);
@@ -271,9 +277,7 @@ void CMaterialWindow::groundClicked() {
                                                                      : GroundBox::Indeterminate;
     const bool hadMarker = target.group && hasGroundMarker(target.group);
     const GroundBox shown = groundBoxClicked(target, after);
-    ground_->setCheckState(shown == GroundBox::Checked     ? Qt::Checked
-                           : shown == GroundBox::Unchecked ? Qt::Unchecked
-                                                           : Qt::PartiallyChecked);
+    ground_->setCheckState(checkStateOf(shown));
     if (target.group && hasGroundMarker(target.group) != hadMarker) {
         if (hooks_.changed) hooks_.changed();
         if (hooks_.redraw) hooks_.redraw();

@@ -4,6 +4,7 @@
 // elements 12 to 14. "A followed by B" is the product A B.
 
 #include <array>
+#include <cmath>
 
 using D3Matrix = std::array<double, 16>;
 
@@ -36,3 +37,19 @@ D3Vector d3TransformVector(const D3Vector& v, const D3Matrix& m);
 
 D3Vector d3Cross(const D3Vector& a, const D3Vector& b);
 double d3Dot(const D3Vector& a, const D3Vector& b);
+
+inline D3Vector d3Add(const D3Vector& a, const D3Vector& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline D3Vector d3Sub(const D3Vector& a, const D3Vector& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline D3Vector d3Scale(const D3Vector& v, double s) {
+    return {v.x * s, v.y * s, v.z * s};
+}
+inline double d3Length(const D3Vector& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline bool d3IsFinite(const D3Vector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}

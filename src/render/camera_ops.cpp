@@ -7,26 +7,6 @@
 
 namespace {
 
-D3Vector sub(const D3Vector& a, const D3Vector& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-D3Vector add(const D3Vector& a, const D3Vector& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-D3Vector scale(const D3Vector& v, double s) {
-    return {v.x * s, v.y * s, v.z * s};
-}
-
-double length(const D3Vector& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-bool finite(const D3Vector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The perspective camera of the current draw area, or null in an orthographic view.
 G3Camera* perspective() {
     G3Drawarea* a = g3CurrentDrawareaRecord();
@@ -38,7 +18,7 @@ bool sideAxis(const G3Camera& c, const D3Vector& v, D3Vector& axis) {
     D3Vector u = c.up, w = v;
     if (d3Normalize(u) == 0 || d3Normalize(w) == 0) return false;
     axis = d3Cross(u, w);
-    return d3Normalize(axis) == 1 && length(d3Cross(u, w)) > 1e-12;
+    return d3Normalize(axis) == 1 && d3Length(d3Cross(u, w)) > 1e-12;
 }
 
 D3Vector rotated(const D3Vector& v, double degrees, const D3Vector& axis) {
@@ -49,8 +29,8 @@ D3Vector rotated(const D3Vector& v, double degrees, const D3Vector& axis) {
 void rotateCamera(double degrees, bool vertical, bool turn) {
     G3Camera* c = perspective();
     if (!c || !std::isfinite(degrees)) return;
-    D3Vector v = sub(c->eye, c->centre);
-    if (length(v) == 0) return;
+    D3Vector v = d3Sub(c->eye, c->centre);
+    if (d3Length(v) == 0) return;
     D3Vector axis = c->up;
     if (vertical) {
         if (!sideAxis(*c, v, axis)) return;
@@ -58,11 +38,11 @@ void rotateCamera(double degrees, bool vertical, bool turn) {
         return;
     }
     D3Vector r = rotated(v, degrees, axis);
-    if (!finite(r)) return;
+    if (!d3IsFinite(r)) return;
     if (turn)
-        c->centre = sub(c->eye, r);
+        c->centre = d3Sub(c->eye, r);
     else
-        c->eye = add(c->centre, r);
+        c->eye = d3Add(c->centre, r);
     g3SetViewMatrices();
 }
 
@@ -73,9 +53,9 @@ void g3Zoom(double z) {
     // A factor of 0 or below would send the view to infinity or turn it inside out.
     if (!a || !std::isfinite(z) || !(z > 0)) return;
     if (a->viewMode == G3_VIEW_PERSPECTIVE) {
-        D3Vector v = scale(sub(a->pers.eye, a->pers.centre), 1 / z);
-        if (!finite(v) || (length(v) == 0 && length(sub(a->pers.eye, a->pers.centre)) > 0)) return;
-        a->pers.eye = add(a->pers.centre, v);
+        D3Vector v = d3Scale(d3Sub(a->pers.eye, a->pers.centre), 1 / z);
+        if (!d3IsFinite(v) || (d3Length(v) == 0 && d3Length(d3Sub(a->pers.eye, a->pers.centre)) > 0)) return;
+        a->pers.eye = d3Add(a->pers.centre, v);
         if (g3GetAutoNearFar()) g3SetPersNearFar();
     } else {
         G3OrthoBox& b = a->ortho;
@@ -111,12 +91,12 @@ void g3PanSide(double f) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a || !std::isfinite(f)) return;
     if (a->viewMode == G3_VIEW_PERSPECTIVE) {
-        D3Vector v = sub(a->pers.eye, a->pers.centre);
+        D3Vector v = d3Sub(a->pers.eye, a->pers.centre);
         D3Vector side;
         if (!sideAxis(a->pers, v, side)) return;
-        D3Vector move = scale(side, f * length(v));
-        a->pers.eye = add(a->pers.eye, move);
-        a->pers.centre = add(a->pers.centre, move);
+        D3Vector move = d3Scale(side, f * d3Length(v));
+        a->pers.eye = d3Add(a->pers.eye, move);
+        a->pers.centre = d3Add(a->pers.centre, move);
     } else {
         double shift = f * (a->ortho.right - a->ortho.left);
         a->ortho.left += shift;
@@ -129,12 +109,12 @@ void g3PanUp(double f) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a || !std::isfinite(f)) return;
     if (a->viewMode == G3_VIEW_PERSPECTIVE) {
-        D3Vector v = sub(a->pers.eye, a->pers.centre);
+        D3Vector v = d3Sub(a->pers.eye, a->pers.centre);
         D3Vector up = a->pers.up;
-        if (length(v) == 0 || d3Normalize(up) == 0) return;
-        D3Vector move = scale(up, f * length(v));
-        a->pers.eye = add(a->pers.eye, move);
-        a->pers.centre = add(a->pers.centre, move);
+        if (d3Length(v) == 0 || d3Normalize(up) == 0) return;
+        D3Vector move = d3Scale(up, f * d3Length(v));
+        a->pers.eye = d3Add(a->pers.eye, move);
+        a->pers.centre = d3Add(a->pers.centre, move);
     } else {
         double shift = f * (a->ortho.top - a->ortho.bottom);
         a->ortho.bottom += shift;

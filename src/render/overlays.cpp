@@ -34,9 +34,8 @@ void vertex(const D3Vector& p) {
 int g3SetCameraMarker(const G3Camera& camera) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a) return 0;
-    D3Vector f{camera.centre.x - camera.eye.x, camera.centre.y - camera.eye.y,
-               camera.centre.z - camera.eye.z};
-    double length = std::sqrt(d3Dot(f, f));
+    D3Vector f = d3Sub(camera.centre, camera.eye);
+    double length = d3Length(f);
     D3Vector up = camera.up;
     if (!std::isfinite(length) || d3Normalize(f) == 0 || d3Normalize(up) == 0) return 0;
     D3Vector s = d3Cross(f, up);

@@ -11,10 +11,6 @@
 
 namespace {
 
-D3Vector sub(const D3Vector& a, const D3Vector& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 bool allZero(const G3GlMatrix& m) {
     return std::all_of(m.begin(), m.end(), [](double v) { return v == 0; });
 }
@@ -107,12 +103,11 @@ double hitFace(const Ray& ray, const D3Face& face, const D3Matrix& world, std::v
     }
     if (!d3Normalize(normal)) return -1;
     const double dn = d3Dot(ray.dir, normal);
-    const double dirLength = std::sqrt(d3Dot(ray.dir, ray.dir));
+    const double dirLength = d3Length(ray.dir);
     if (std::fabs(dn) <= 1e-12 * dirLength) return -1; // the ray runs along the face
-    const double t = d3Dot(sub(corners[0], ray.origin), normal) / dn;
+    const double t = d3Dot(d3Sub(corners[0], ray.origin), normal) / dn;
     if (!(t >= 0) || !std::isfinite(t)) return -1;
-    const D3Vector hit{ray.origin.x + t * ray.dir.x, ray.origin.y + t * ray.dir.y,
-                       ray.origin.z + t * ray.dir.z};
+    const D3Vector hit = d3Add(ray.origin, d3Scale(ray.dir, t));
     // Test in the coordinate plane that drops the normal's largest component.
     const double ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
     const int drop = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
@@ -171,7 +166,7 @@ bool g3DeviceRay(double x, double y, D3Vector& nearPoint, D3Vector& farPoint) {
 std::vector<G3PickHit> g3CastRay(D3Group* root, const D3Vector& nearPoint, const D3Vector& farPoint) {
     std::vector<G3PickHit> hits;
     if (!root) return hits;
-    const Ray ray{nearPoint, sub(farPoint, nearPoint)};
+    const Ray ray{nearPoint, d3Sub(farPoint, nearPoint)};
     if (!(d3Dot(ray.dir, ray.dir) > 0)) return hits;
     std::vector<D3Vector> corners;
     std::vector<std::array<double, 2>> outline;

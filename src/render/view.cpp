@@ -26,56 +26,8 @@ bool isViewCode(int code) {
            code == G3_VIEW_WEST || code == G3_VIEW_PERSPECTIVE;
 }
 
-bool finite(const D3Vector& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-D3Vector sub(const D3Vector& a, const D3Vector& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double length(const D3Vector& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 void badViewBox(int code) {
     uiMessageBox("カメラ初期設定困惑(" + std::to_string(code) + ")", "G3drl.c : cameraViewing()");
-}
-
-// Column-major products and transforms, as OpenGL composes them.
-G3GlMatrix multiply(const G3GlMatrix& a, const G3GlMatrix& b) {
-    G3GlMatrix c{};
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + row] * b[col * 4 + k];
-            c[col * 4 + row] = sum;
-        }
-    return c;
-}
-
-G3GlMatrix identity() {
-    G3GlMatrix m{};
-    m[0] = m[5] = m[10] = m[15] = 1;
-    return m;
-}
-
-// The rotation glRotated(degrees, x, y, z) multiplies onto the current matrix (axis of unit length).
-G3GlMatrix rotation(double degrees, double x, double y, double z) {
-    double r = degrees * kPi / 180.0;
-    double c = std::cos(r), s = std::sin(r), t = 1 - c;
-    G3GlMatrix m = identity();
-    m[0] = x * x * t + c;
-    m[1] = y * x * t + z * s;
-    m[2] = x * z * t - y * s;
-    m[4] = x * y * t - z * s;
-    m[5] = y * y * t + c;
-    m[6] = y * z * t + x * s;
-    m[8] = x * z * t + y * s;
-    m[9] = y * z * t - x * s;
-    m[10] = z * z * t + c;
-    return m;
 }
 
 bool allFinite(const G3GlMatrix& m) {
@@ -95,25 +47,25 @@ void usableRange(double& low, double& high) {
 }
 
 G3GlMatrix lookAt(D3Vector eye, D3Vector centre, D3Vector up) {
-    if (!finite(eye) || !finite(centre) || !finite(up)) {
+    if (!d3IsFinite(eye) || !d3IsFinite(centre) || !d3IsFinite(up)) {
         G3Camera d = g3DefaultCamera();
         eye = d.eye;
         centre = d.centre;
         up = d.up;
     }
-    D3Vector f = sub(centre, eye);
+    D3Vector f = d3Sub(centre, eye);
     // An eye on its centre looks north; an up vector along the view (a camera looking straight
     // down) is replaced by north, or by z for a view along another axis.
     if (d3Normalize(f) == 0) f = {0, 1, 0};
     if (d3Normalize(up) == 0) up = {0, 0, 1};
     D3Vector s = d3Cross(f, up);
-    if (length(s) < 1e-9) {
+    if (d3Length(s) < 1e-9) {
         up = std::fabs(f.z) > 0.9 ? D3Vector{0, 1, 0} : D3Vector{0, 0, 1};
         s = d3Cross(f, up);
     }
     d3Normalize(s);
     D3Vector u = d3Cross(s, f);
-    G3GlMatrix m = identity();
+    G3GlMatrix m = d3MatrixIdentity();
     m[0] = s.x;
     m[4] = s.y;
     m[8] = s.z;
@@ -178,7 +130,7 @@ void fitOrtho(G3Drawarea& a) {
 }
 
 void persNearFar(G3Camera& c) {
-    double d = length(sub(c.eye, c.centre));
+    double d = d3Length(d3Sub(c.eye, c.centre));
     double nearDist = 0.1 * d, farDist = 5 * d;
     if (farDist > 1000) {
         nearDist = farDist * 0.001;
@@ -211,8 +163,8 @@ void fitPerspective(G3Drawarea& a) {
     widen(lo.z, hi.z);
     D3Vector k{hi.x, lo.y, hi.z};
     D3Vector c{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    D3Vector d = sub(c, k);
-    double ck = length(d);
+    D3Vector d = d3Sub(c, k);
+    double ck = d3Length(d);
     d3Normalize(d);
     D3Vector e{lo.x - hi.x, hi.y - lo.y, lo.z - hi.z};
     const D3Vector candidates[6] = {{0, e.y, e.z}, {e.x, 0, e.z}, {e.x, e.y, 0},
@@ -224,7 +176,7 @@ void fitPerspective(G3Drawarea& a) {
         double dot = d3Dot(u, d);
         if (dot > best) {
             best = dot;
-            kept = length(cand);
+            kept = d3Length(cand);
         }
     }
     double r = std::max(ck, kept);
@@ -250,7 +202,7 @@ void mergeBox(G3SceneBox& box, bool& any, const D3Box& b, const D3Matrix& m) {
     for (int i = 0; i < 8; ++i) {
         D3Vector p{i & 1 ? b.xmax : b.xmin, i & 2 ? b.ymax : b.ymin, i & 4 ? b.zmax : b.zmin};
         D3Vector w = d3TransformPoint(p, m);
-        if (finite(w)) mergePoint(box, any, w);
+        if (d3IsFinite(w)) mergePoint(box, any, w);
     }
 }
 
@@ -491,33 +443,35 @@ G3GlMatrix g3ProjectionMatrix(const G3Drawarea& a) {
         m[14] = -(f + n) / (f - n);
         m[15] = 1;
     }
-    return allFinite(m) ? m : identity();
+    return allFinite(m) ? m : d3MatrixIdentity();
 }
 
+// The model's row-vector matrices are, as arrays, OpenGL's column-major matrices of the same
+// transform: the elevations turn the ground about z first, then tip it up about x.
 G3GlMatrix g3ModelviewMatrix(const G3Drawarea& a) {
-    G3GlMatrix m = identity();
+    G3GlMatrix m = d3MatrixIdentity();
     switch (a.viewMode) {
     case G3_VIEW_PERSPECTIVE:
         m = lookAt(a.pers.eye, a.pers.centre, a.pers.up);
         break;
     case G3_VIEW_SOUTH:
-        m = rotation(-90, 1, 0, 0);
+        m = d3MatrixRotation(-90, 1, 0, 0);
         break;
     case G3_VIEW_PLAN:
         break;
     case G3_VIEW_EAST:
-        m = multiply(rotation(-90, 1, 0, 0), rotation(-90, 0, 0, 1));
+        m = d3MatrixMultiply(d3MatrixRotation(-90, 0, 0, 1), d3MatrixRotation(-90, 1, 0, 0));
         break;
     case G3_VIEW_NORTH:
-        m = multiply(rotation(-90, 1, 0, 0), rotation(180, 0, 0, 1));
+        m = d3MatrixMultiply(d3MatrixRotation(180, 0, 0, 1), d3MatrixRotation(-90, 1, 0, 0));
         break;
     case G3_VIEW_WEST:
-        m = multiply(rotation(-90, 1, 0, 0), rotation(90, 0, 0, 1));
+        m = d3MatrixMultiply(d3MatrixRotation(90, 0, 0, 1), d3MatrixRotation(-90, 1, 0, 0));
         break;
     default:
         break;
     }
-    return allFinite(m) ? m : identity();
+    return allFinite(m) ? m : d3MatrixIdentity();
 }
 
 namespace g3detail {

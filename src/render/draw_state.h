@@ -20,9 +20,9 @@ namespace g3detail {
 // frame starts by resetting it. Compared as a whole to find a cached display list made from the same
 // starting point.
 struct DrawCursor {
-    int material = 0;         // current material (last given to OpenGL)
-    bool force = true;        // the next material call reaches OpenGL even when unchanged
-    int texture = 0;          // texture bound (registry number; 0 none)
+    int material = 0;  // current material (last given to OpenGL)
+    bool force = true; // the next material call reaches OpenGL even when unchanged
+    int texture = 0;   // texture bound (registry number; 0 none)
     int inheritedMaterial = 0;
     int inheritedTexture = 0;
     G3Rgba color{1, 1, 1, 1};
@@ -138,7 +138,6 @@ RgbaImage fitTextureImage(const RgbaImage& image, int maxSize);
 // The triangles of a concave face (index triples), cut once and kept until the face's points change.
 // Null when the face is refused (its kind may have changed).
 const std::vector<std::array<int, 3>>* faceTriangles(D3Face& face);
-void clearTriangleCache();
 // Draws one face; false when it was refused as damaged.
 bool drawFace(D3Face& face, bool tree, const PassMode& mode);
 // Outline of a face as a line loop (selection highlight).

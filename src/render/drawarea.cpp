@@ -30,12 +30,6 @@ G3Drawarea* current() {
     return &s.areas[static_cast<std::size_t>(s.cd)];
 }
 
-G3GlMatrix identityGl() {
-    G3GlMatrix m{};
-    m[0] = m[5] = m[10] = m[15] = 1;
-    return m;
-}
-
 G3Drawarea newDrawarea() {
     G3Drawarea a;
     a.flags.fill(0);
@@ -56,9 +50,8 @@ G3Drawarea newDrawarea() {
         {1, 1, 0.3f, 1}, // camera marker
     }};
     a.pers = g3DefaultCamera();
-    a.projection = identityGl();
-    a.modelview = identityGl();
-    a.third = identityGl();
+    a.projection = d3MatrixIdentity();
+    a.modelview = d3MatrixIdentity();
     return a;
 }
 

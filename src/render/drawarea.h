@@ -131,8 +131,9 @@ struct G3SelectionEntry {
 };
 
 using G3Rgba = std::array<float, 4>;
-// Column-major, as OpenGL holds it.
-using G3GlMatrix = std::array<double, 16>;
+// Column-major, as OpenGL holds it. The same array read row-major is the geometry model's row-vector
+// matrix of the same map, so the two convert by plain assignment.
+using G3GlMatrix = D3Matrix;
 
 struct G3Drawarea {
     std::array<int, G3_FLAG_COUNT> flags{};
@@ -157,7 +158,6 @@ struct G3Drawarea {
     std::vector<G3SelectionEntry> highlights;
     G3GlMatrix projection{};
     G3GlMatrix modelview{};
-    G3GlMatrix third{};
     int width = 0;
     int height = 0;
 };

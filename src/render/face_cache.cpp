@@ -25,7 +25,8 @@ bool sameCorners(const CutFace& cut, const D3Face& face) {
     if (cut.shape != face.shape || cut.corners.size() != face.points.size() * 3) return false;
     for (std::size_t i = 0; i < face.points.size(); ++i) {
         const D3Point& p = face.points[i];
-        if (cut.corners[3 * i] != p.x || cut.corners[3 * i + 1] != p.y || cut.corners[3 * i + 2] != p.z) return false;
+        if (cut.corners[3 * i] != p.x || cut.corners[3 * i + 1] != p.y || cut.corners[3 * i + 2] != p.z)
+            return false;
     }
     return true;
 }
@@ -68,10 +69,6 @@ const std::vector<std::array<int, 3>>* faceTriangles(D3Face& face) {
     // Faces come and go with the model; a cache grown far beyond use is started afresh.
     if (faces.size() > 200000) faces.clear();
     return &faces.emplace(&face, std::move(cut)).first->second.triangles;
-}
-
-void clearTriangleCache() {
-    cutFaces().clear();
 }
 
 } // namespace g3detail

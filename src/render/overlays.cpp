@@ -10,6 +10,27 @@
 #include <cmath>
 #include <string>
 
+namespace g3detail {
+
+FlatProjection::FlatProjection(double width, double height) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+FlatProjection::~FlatProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+} // namespace g3detail
+
 namespace {
 
 G3Drawarea* drawable() {
@@ -143,13 +164,7 @@ void g3DrawScaleBar() {
     int n = g3ScaleBarLength(w);
     if (n == 0) return;
     double x2 = 0.075 + n / w;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const g3detail::FlatProjection flat(1, 1);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glLineWidth(2);
@@ -167,10 +182,6 @@ void g3DrawScaleBar() {
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glLineWidth(1);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
 }
 
 void g3DrawCameraMarker() {

@@ -154,11 +154,8 @@ bool g3DeviceRay(double x, double y, D3Vector& nearPoint, D3Vector& farPoint) {
     // OpenGL's column-major arrays read as row-major are the row-vector matrices of the same maps.
     const G3GlMatrix projection = allZero(a->projection) ? g3ProjectionMatrix(*a) : a->projection;
     const G3GlMatrix modelview = allZero(a->modelview) ? g3ModelviewMatrix(*a) : a->modelview;
-    D3Matrix toDevice{}, toWorld{};
-    std::copy(modelview.begin(), modelview.end(), toDevice.begin());
-    D3Matrix p{};
-    std::copy(projection.begin(), projection.end(), p.begin());
-    toDevice = d3MatrixMultiply(toDevice, p);
+    const D3Matrix toDevice = d3MatrixMultiply(modelview, projection);
+    D3Matrix toWorld{};
     if (!d3MatrixInverse(toDevice, toWorld)) return false;
     return projectPoint(toWorld, x, y, -1, nearPoint) && projectPoint(toWorld, x, y, -0.9, farPoint);
 }

@@ -88,24 +88,14 @@ void g3DrawImage(int width, int height, const std::uint32_t* pixels) {
     if (!a || !pixels || width < 1 || height < 1 || !g3detail::hasCurrentContext()) return;
     glDisable(GL_DEPTH_TEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glOrtho(0, a->width, 0, a->height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glRasterPos2i(0, 0);
-    if (a->width > 0)
-        glPixelZoom(static_cast<float>(a->width) / static_cast<float>(width),
-                    static_cast<float>(a->height) / static_cast<float>(height));
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPixelZoom(1, 1);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    {
+        const g3detail::FlatProjection flat(a->width, a->height);
+        glRasterPos2i(0, 0);
+        if (a->width > 0)
+            glPixelZoom(static_cast<float>(a->width) / static_cast<float>(width),
+                        static_cast<float>(a->height) / static_cast<float>(height));
+        glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glPixelZoom(1, 1);
+    }
     glEnable(GL_DEPTH_TEST);
 }

@@ -183,13 +183,6 @@ void drawGround(D3Group& group, const PassMode& mode, int depth) {
     }
 }
 
-D3Matrix fromGl(const G3GlMatrix& m) {
-    D3Matrix out;
-    for (std::size_t i = 0; i < 16; ++i)
-        out[i] = m[i];
-    return out;
-}
-
 PassMode passMode(const G3Drawarea& a) {
     PassMode mode;
     mode.textures = a.flags[G3_FLAG_TEXTURE] != 0;
@@ -239,7 +232,8 @@ void drawHighlight(const G3Drawarea& a) {
         const int last = std::min(entry.level, static_cast<int>(entry.path.size()) - 1);
         glPushMatrix();
         for (int i = 1; i <= last; ++i)
-            if (const D3Link* link = entry.path[static_cast<std::size_t>(i)].link) glMultMatrixd(link->matrix.data());
+            if (const D3Link* link = entry.path[static_cast<std::size_t>(i)].link)
+                glMultMatrixd(link->matrix.data());
         const D3Group* group = entry.path[static_cast<std::size_t>(last)].group;
         if (entry.mode == 2) {
             if (entry.face) drawFaceOutline(*entry.face);
@@ -301,7 +295,7 @@ void g3DrawScene() {
     g3DrawGrid();
     SceneDrawState& s = sceneDrawState();
     startFrameCaches();
-    s.modelview = fromGl(a->modelview);
+    s.modelview = a->modelview; // the same array, read as a row-vector matrix
     const std::vector<D3Group*> roots = g3GetGroups();
     if (a->flags[G3_FLAG_GROUND_ONLY] != 1) {
         resetFrameCursor();

@@ -50,6 +50,16 @@ void sampleSurfaceDestroyed(Wg3Surface* surface);
 // Loads the view's matrices into OpenGL when a context is current.
 void loadViewMatrices(const G3Drawarea& area);
 
+// Flat drawing over the view, x from 0 to `width` and y from 0 to `height`, for as long as it lives:
+// both matrices are kept on creation and put back on leaving, in model-view mode.
+class FlatProjection {
+public:
+    FlatProjection(double width, double height);
+    ~FlatProjection();
+    FlatProjection(const FlatProjection&) = delete;
+    FlatProjection& operator=(const FlatProjection&) = delete;
+};
+
 // The selection mode and current candidate back to their start values.
 void resetSelection();
 

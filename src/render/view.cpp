@@ -3,6 +3,7 @@
 #include "render/view.h"
 
 #include "env/message_catalogue.h"
+#include "platform/encoding.h"
 #include "platform/ui.h"
 #include "render/state.h"
 
@@ -24,6 +25,14 @@ G3Drawarea* current() {
 bool isViewCode(int code) {
     return code == G3_VIEW_SOUTH || code == G3_VIEW_PLAN || code == G3_VIEW_EAST || code == G3_VIEW_NORTH ||
            code == G3_VIEW_WEST || code == G3_VIEW_PERSPECTIVE;
+}
+
+// What "no perspective camera" reads as: every value zero.
+G3Camera zeroCamera() {
+    G3Camera zero;
+    zero.eye = zero.centre = zero.up = {0, 0, 0};
+    zero.angle = zero.aspect = zero.nearDist = zero.farDist = 0;
+    return zero;
 }
 
 void badViewBox(int code) {
@@ -277,21 +286,14 @@ void g3SetCameraPers(const G3Camera* camera) {
     G3Drawarea* a = current();
     if (!a) return;
     if (!camera) {
-        G3Camera zero;
-        zero.eye = zero.centre = zero.up = {0, 0, 0};
-        zero.angle = zero.aspect = zero.nearDist = zero.farDist = 0;
-        a->pers = zero;
+        a->pers = zeroCamera();
         return;
     }
     a->viewMode = G3_VIEW_PERSPECTIVE;
     a->pers = *camera;
     if (a->pers.name.size() >= 80) {
         z3Message(3375);
-        std::size_t cut = 79;
-        // Never leave half a character behind.
-        while (cut > 0 && (static_cast<unsigned char>(a->pers.name[cut]) & 0xC0) == 0x80)
-            --cut;
-        a->pers.name.resize(cut);
+        a->pers.name = platform::utf8Truncate(a->pers.name, 79);
     }
     g3SetViewMatrices();
 }
@@ -299,9 +301,7 @@ void g3SetCameraPers(const G3Camera* camera) {
 int g3GetCameraPers(G3Camera& out) {
     const G3Drawarea* a = current();
     if (!a || a->viewMode != G3_VIEW_PERSPECTIVE) {
-        out = G3Camera{};
-        out.eye = out.centre = out.up = {0, 0, 0};
-        out.angle = out.aspect = out.nearDist = out.farDist = 0;
+        out = zeroCamera();
         return 0;
     }
     out = a->pers;
@@ -344,7 +344,6 @@ void g3ComputeSceneBox() {
             continue;
         }
         if (!d3IsGroupAlive(ref.group, ref.serial)) continue;
-        mergeBox(box, any, ref.group->box, d3MatrixIdentity());
         d3TraverseGroup(ref.group, [&](D3Group* g, const D3Matrix& m) {
             mergeBox(box, any, g->box, m);
             return 1;

@@ -68,7 +68,7 @@ public:
     void writeTop(const D3Group* group) {
         line(0, "Group{");
         line(1, "children[");
-        writeGroup(group, nullptr, 2, 0, 0);
+        writeGroup(group, nullptr, 2, 0);
         line(1, "]");
         line(0, "}");
     }
@@ -86,7 +86,7 @@ private:
         return "#GROUP(" + commentText(g->source) + ") type=" + std::to_string(g->type);
     }
 
-    void writeGroup(const D3Group* g, const D3Link* link, int n, int m1, int m2) {
+    void writeGroup(const D3Group* g, const D3Link* link, int n, int m1) {
         if (!g) return;
         if (!written_.insert(g).second) {
             // Written before: this place shows the same node again through its own link.
@@ -105,15 +105,15 @@ private:
             line(n, "Transform{ " + groupComment(g));
             writeLinkInfo(link->matrix, n + 1);
             line(n + 1, "children[");
-            writeDefinition(g, nullptr, n + 2, m1, m2);
+            writeDefinition(g, nullptr, n + 2, m1);
             line(n + 1, "]");
             line(n, "}");
             return;
         }
-        writeDefinition(g, link, n, m1, m2);
+        writeDefinition(g, link, n, m1);
     }
 
-    void writeDefinition(const D3Group* g, const D3Link* link, int n, int m1, int m2) {
+    void writeDefinition(const D3Group* g, const D3Link* link, int n, int m1) {
         const std::string& name = names_.nameFor(g, g->name);
         std::string head = "DEF " + name + " Transform{ " + groupComment(g);
         if (name != g->name) head += " name=" + commentText(g->name);
@@ -121,14 +121,13 @@ private:
         if (link) writeLinkInfo(link->matrix, n + 1);
         line(n + 1, "children[");
         if (g->material != 0) m1 = g->material;
-        if (g->texture != 0) m2 = g->texture;
         writeShapes(g, n + 2, m1);
         if (g->childCount() > 0)
             line(n + 1, "#ANAKAN");
         else
             line(n, "### ANAK TA ###");
         for (const auto& child : g->children)
-            writeGroup(child->child, child.get(), n + 2, m1, m2);
+            writeGroup(child->child, child.get(), n + 2, m1);
         line(n + 1, "]");
         line(n, "}");
     }

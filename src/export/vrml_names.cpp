@@ -1,5 +1,7 @@
 #include "export/vrml_names.h"
 
+#include "platform/encoding.h"
+
 #include <array>
 #include <string_view>
 
@@ -15,31 +17,6 @@ bool isPlain(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// The length of the well-formed UTF-8 sequence of two to four bytes at `i`, or 0.
-std::size_t utf8Length(const std::string& s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    unsigned min = 0;
-    unsigned code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, min = 0x80, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, min = 0x800, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, min = 0x10000, code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return 0;
-        code = code << 6 | (d & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return n;
-}
-
 } // namespace
 
 std::string vrmlValidName(const std::string& name) {
@@ -50,7 +27,7 @@ std::string vrmlValidName(const std::string& name) {
         if (isPlain(c)) {
             out.push_back(static_cast<char>(c));
             ++i;
-        } else if (const std::size_t n = c >= 0x80 ? utf8Length(name, i) : 0) {
+        } else if (const std::size_t n = c >= 0x80 ? platform::utf8SequenceLength(name, i) : 0) {
             out.append(name, i, n);
             i += n;
         } else {

@@ -5,32 +5,37 @@
 
 namespace platform {
 
+std::size_t utf8SequenceLength(const std::string& s, std::size_t i) {
+    if (i >= s.size()) return 0;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len;
+    unsigned minCode;
+    unsigned code;
+    if (c < 0x80) {
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2, minCode = 0x80, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, minCode = 0x800, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, minCode = 0x10000, code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (cc & 0x3F);
+    }
+    if (code < minCode || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return len;
+}
+
 bool isValidUtf8(const std::string& s) {
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        unsigned minCode;
-        unsigned code;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2, minCode = 0x80, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, minCode = 0x800, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4, minCode = 0x10000, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        if (code < minCode || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8SequenceLength(s, i);
+        if (len == 0) return false;
         i += len;
     }
     return true;
@@ -70,7 +75,9 @@ std::optional<std::string> convertCp932(const std::string& in, bool strict) {
 }
 } // namespace
 
-std::optional<std::string> cp932ToUtf8(const std::string& text) { return convertCp932(text, true); }
+std::optional<std::string> cp932ToUtf8(const std::string& text) {
+    return convertCp932(text, true);
+}
 
 std::string textToUtf8(const std::string& bytes) {
     if (isValidUtf8(bytes)) return bytes;
@@ -85,7 +92,8 @@ std::string utf8Truncate(const std::string& text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
     std::size_t cut = maxBytes;
     // Step back over continuation bytes to the start of the cut sequence.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     return text.substr(0, cut);
 }
 

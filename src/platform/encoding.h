@@ -2,12 +2,16 @@
 // Text encodings. Everything inside the program and every file it writes is UTF-8; data files made
 // on the desktop platform may be CP932 (Shift-JIS with its extensions).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace platform {
 
 bool isValidUtf8(const std::string& text);
+// The length of the well-formed UTF-8 sequence starting at byte i (1 to 4), or 0 when there is none
+// there: overlong forms, surrogates and code points above U+10FFFF are not well-formed.
+std::size_t utf8SequenceLength(const std::string& text, std::size_t i);
 // CP932 to UTF-8 (through iconv's "CP932", which keeps 0x5C a backslash); null when the bytes are not CP932.
 std::optional<std::string> cp932ToUtf8(const std::string& text);
 // UTF-8 as it is; otherwise the CP932 reading; bytes that are neither become '?'.

@@ -101,16 +101,6 @@ S3EffectGroup* s3CreateEffectGroup(const std::string& name) {
     return adopt(std::make_unique<S3EffectGroup>(), name);
 }
 
-S3Image* s3CreateImage(const std::string& name, const std::string& file) {
-    const S3ImageLoader& loader = state().imageLoader;
-    std::shared_ptr<RgbaImage> picture = loader ? loader(file) : nullptr;
-    if (!picture) return nullptr;
-    S3Image* image = adopt(std::make_unique<S3Image>(), name);
-    image->file = file;
-    image->image = std::move(picture);
-    return image;
-}
-
 S3Image* s3CreateImageFromPicture(const std::string& name, const std::string& file,
                                   std::shared_ptr<RgbaImage> picture) {
     if (!picture) return nullptr;
@@ -118,6 +108,11 @@ S3Image* s3CreateImageFromPicture(const std::string& name, const std::string& fi
     image->file = file;
     image->image = std::move(picture);
     return image;
+}
+
+S3Image* s3CreateImage(const std::string& name, const std::string& file) {
+    const S3ImageLoader& loader = state().imageLoader;
+    return s3CreateImageFromPicture(name, file, loader ? loader(file) : nullptr);
 }
 
 S3Model* s3CreateModel(const std::string& name, const std::string& file) {

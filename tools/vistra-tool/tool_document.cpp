@@ -26,8 +26,6 @@ void nameOrNull(JsonWriter& w, const S3Object* o) {
 
 } // namespace
 
-bool toolReadSceneDocument(const std::string& file) { return readSceneDocument(file); }
-
 bool toolOpenDocument(const std::string& file) {
     return documentKindOf(file) == DOCUMENT_SCENE ? readSceneDocument(file) : readGeometryDocument(file);
 }

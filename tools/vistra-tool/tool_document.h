@@ -5,9 +5,6 @@
 
 class JsonWriter;
 
-// Reads a scene file: its models are looked for beside it, or in the master geometry directory when
-// it lies in the master scene directory. False when the file cannot be read.
-bool toolReadSceneDocument(const std::string& file);
 // Reads a scene (.scn) or geometry file as the window opens a document.
 bool toolOpenDocument(const std::string& file);
 

@@ -6,6 +6,7 @@
 #include "env/datastore.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
+#include "scenefile/document.h"
 #include "scenefile/geometry_file.h"
 
 #include <cstdio>
@@ -141,7 +142,7 @@ int toolInfo(const ToolArgs& rawArgs) {
         }
     }
     if (file.empty()) return usageError("info needs a file");
-    const bool scene = platform::equalsIgnoreCase(platform::extensionOf(file), ".scn");
+    const bool scene = documentKindOf(file) == DOCUMENT_SCENE;
     if (!platform::isReadableFile(file)) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", file.c_str());
         return 1;
@@ -150,7 +151,7 @@ int toolInfo(const ToolArgs& rawArgs) {
     ToolSession session;
     if (!session.start()) return 1;
     if (scene) {
-        toolReadSceneDocument(file);
+        readSceneDocument(file);
         if (json) {
             writeJson(session);
         } else {

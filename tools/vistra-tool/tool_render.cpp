@@ -13,6 +13,7 @@
 #include "render/scene_draw.h"
 #include "render/view.h"
 #include "scene/scene.h"
+#include "scenefile/document.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,14 +69,16 @@ int toolRender(const ToolArgs& rawArgs) {
             } else if (a == "--scene") {
                 if (!parseInt(v, o.scene)) return usageError("--scene takes a scene number from 1");
             } else if (a == "--view") {
-                if (!views.count(v)) return usageError("--view takes persp, plan, south, east, north or west");
+                if (!views.count(v))
+                    return usageError("--view takes persp, plan, south, east, north or west");
                 o.view = v;
             } else if (a == "--mode") {
                 if (v != "texture" && v != "shading" && v != "wireframe")
                     return usageError("--mode takes texture, shading or wireframe");
                 o.mode = v;
             } else if (a == "--size") {
-                if (!parseSize(v, o.width, o.height)) return usageError("--size takes WIDTHxHEIGHT, e.g. 800x600");
+                if (!parseSize(v, o.width, o.height))
+                    return usageError("--size takes WIDTHxHEIGHT, e.g. 800x600");
             } else {
                 std::fprintf(stderr, "vistra-tool: --aa (anti-aliasing) is not available in this version\n");
                 return 2;
@@ -100,7 +103,6 @@ int toolRender(const ToolArgs& rawArgs) {
     ToolSession session;
     if (!session.start()) return 1;
     wg3PrepareEnvironment();
-    g3Initialize();
     OsmesaSurface surface(o.width, o.height);
     RendererRun run;
     if (wg3CreateWindowDrawing(surface) < 0) {
@@ -112,7 +114,7 @@ int toolRender(const ToolArgs& rawArgs) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", o.file.c_str());
         return 1;
     }
-    const bool sceneFile = platform::equalsIgnoreCase(platform::extensionOf(o.file), ".scn");
+    const bool sceneFile = documentKindOf(o.file) == DOCUMENT_SCENE;
     if (sceneFile) {
         if (o.scene > s3GetSceneCount()) {
             std::fprintf(stderr, "vistra-tool: %s holds %d scene(s); there is no scene %d\n", o.file.c_str(),

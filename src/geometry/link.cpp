@@ -33,31 +33,31 @@ int depthAbove(const D3Group* group, std::unordered_map<const D3Group*, int>& me
     return depth + 1;
 }
 
-} // namespace
-
-D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
+// Whether `parent` may lead to `child`: both in the model, no cycle, no path longer than the bound.
+// Says why not in a box.
+bool linkAllowed(D3Group*& parent, D3Group*& child) {
     // A handle of a group no longer in the model counts as missing.
     const auto& live = d3detail::state().liveGroups;
     if (parent && !live.count(parent)) parent = nullptr;
     if (child && !live.count(child)) child = nullptr;
     if (!parent) {
         z3Message(1351);
-        return nullptr;
+        return false;
     }
     if (!child) {
         z3Message(1352);
-        return nullptr;
+        return false;
     }
     if (parent == child) {
         z3Message(1353);
-        return nullptr;
+        return false;
     }
     bool cycle = false;
     std::unordered_map<const D3Group*, int> below;
     const int height = heightBelow(child, parent, cycle, below);
     if (cycle) {
         z3Message(1354, child->name, parent->name);
-        return nullptr;
+        return false;
     }
     std::unordered_map<const D3Group*, int> above;
     const int pairs = depthAbove(parent, above) + height;
@@ -68,8 +68,15 @@ D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
                          std::to_string(D3_MAX_PATH_PAIRS) +
                          "段を超えるためリンクできません。\n親:" + parent->name + "\n子:" + child->name,
                      "D3dml : d3CreateLink()", MbButtons::Ok, MbIcon::Stop);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
+    if (!linkAllowed(parent, child)) return nullptr;
     auto link = std::make_unique<D3Link>();
     link->parent = parent;
     link->child = child;
@@ -79,6 +86,20 @@ D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
     child->parents.push_back(handle);
     parent->children.push_back(std::move(link));
     return handle;
+}
+
+int d3SetLinkChild(D3Link* link, D3Group* child) {
+    if (!link || !d3detail::state().liveLinks.count(link)) return 0;
+    D3Group* parent = link->parent;
+    if (!linkAllowed(parent, child)) return 0;
+    if (link->child) {
+        auto& parents = link->child->parents;
+        auto ref = std::find(parents.begin(), parents.end(), link);
+        if (ref != parents.end()) parents.erase(ref);
+    }
+    link->child = child;
+    child->parents.push_back(link);
+    return 1;
 }
 
 int d3DeleteLink(D3Link* link) {

@@ -323,6 +323,10 @@ inline constexpr int D3_MAX_PATH_PAIRS = 100;
 // the same, when the child is above the parent (a cycle), and when some path from a root would get
 // longer than D3_MAX_PATH_PAIRS pairs.
 D3Link* d3CreateLink(D3Group* parent, D3Group* child);
+// The link leads to `child` from now on, keeping its parent, matrix, serial and place among the
+// parent's children. Refused as d3CreateLink refuses (0, nothing changed, a message shown); 0 without a
+// message for a link not in the model.
+int d3SetLinkChild(D3Link* link, D3Group* child);
 // Unlinks and frees; 0 when the link is not in the model (also for a handle of a deleted link).
 int d3DeleteLink(D3Link* link);
 

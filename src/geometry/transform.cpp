@@ -67,6 +67,24 @@ int d3TraverseGroup(D3Group* group, const D3TraverseCallback& callback) {
     return result;
 }
 
+D3PathSerials d3PathSerials(const D3Path& path) {
+    D3PathSerials serials;
+    serials.reserve(path.size());
+    for (const D3PathPair& pair : path)
+        serials.push_back({pair.link ? pair.link->serial : 0, pair.group ? pair.group->serial : 0});
+    return serials;
+}
+
+bool d3IsPathAlive(const D3Path& path, const D3PathSerials& serials) {
+    if (serials.size() != path.size()) return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const D3PathPair& pair = path[i];
+        if (!d3IsGroupAlive(pair.group, serials[i][1])) return false;
+        if (pair.link && !d3IsLinkAlive(pair.link, serials[i][0])) return false;
+    }
+    return true;
+}
+
 const D3Path& d3GetPath() {
     return state().path;
 }

@@ -5,6 +5,8 @@
 #include "geometry/matrix.h"
 #include "geometry/model.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,6 +28,13 @@ struct D3PathPair {
 // The pairs from a root down to a group; its depth is size() - 1. Never longer than
 // D3_MAX_PATH_PAIRS pairs, since longer link chains are refused.
 using D3Path = std::vector<D3PathPair>;
+
+// The serials of each pair's link (0 without one) and group, taken to tell later whether a path kept
+// elsewhere still stands.
+using D3PathSerials = std::vector<std::array<std::uint64_t, 2>>;
+D3PathSerials d3PathSerials(const D3Path& path);
+// Whether every group and link of the path is still the one whose serial was taken.
+bool d3IsPathAlive(const D3Path& path, const D3PathSerials& serials);
 
 // Called with each group and its world matrix; returning 0 ends the whole traversal.
 using D3TraverseCallback = std::function<int(D3Group*, const D3Matrix&)>;

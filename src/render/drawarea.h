@@ -127,7 +127,7 @@ struct G3SelectionEntry {
     int mode = 0; // 1 group, 2 face, 3 faces of the same colour
     // The link and group serials of each pair when the entry was made, so that an entry whose groups
     // or links were deleted since is recognised (g3IsSelEntryAlive). Empty: not checked.
-    std::vector<std::array<std::uint64_t, 2>> serials;
+    D3PathSerials serials;
 };
 
 using G3Rgba = std::array<float, 4>;

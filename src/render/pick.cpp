@@ -206,8 +206,7 @@ int g3Pick(double x, double y, int mode) {
         entry.path = std::move(hit.path);
         entry.face = hit.face;
         entry.mode = mode;
-        for (const D3PathPair& pair : entry.path)
-            entry.serials.push_back({pair.link ? pair.link->serial : 0, pair.group->serial});
+        entry.serials = d3PathSerials(entry.path);
         a->candidates.push_back(std::move(entry));
     }
     return static_cast<int>(a->candidates.size());

@@ -155,12 +155,7 @@ void g3ClearSelection() {
 
 bool g3IsSelEntryAlive(const G3SelectionEntry& entry) {
     if (entry.serials.empty()) return true;
-    if (entry.serials.size() != entry.path.size()) return false;
-    for (std::size_t i = 0; i < entry.path.size(); ++i) {
-        const D3PathPair& pair = entry.path[i];
-        if (!d3IsGroupAlive(pair.group, entry.serials[i][1])) return false;
-        if (i > 0 && !d3IsLinkAlive(pair.link, entry.serials[i][0])) return false;
-    }
+    if (!d3IsPathAlive(entry.path, entry.serials)) return false;
     if (!entry.face || entry.path.empty()) return true;
     // The face must still be one of the hit group's faces.
     for (const D3Face& f : entry.path.back().group->faces)

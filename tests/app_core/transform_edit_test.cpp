@@ -153,6 +153,29 @@ TEST_F(TransformEdit, IntermediateGroupAppearsOnceWithUniqueNameAndKeepsPlacemen
     EXPECT_NEAR(d3PathMatrix(edit.path)[12], world[12] + 1, 1e-9);
 }
 
+TEST_F(TransformEdit, AnIntermediateGroupPastThePathBoundIsRefusedAndLeavesNothingBehind) {
+    // top -> tree -> a chain as deep as a path may be: one more group in between is one too many.
+    D3Group* top = group("top");
+    D3Group* tree = group("tree");
+    D3Link* summitLink = d3CreateLink(top, tree);
+    D3Group* last = tree;
+    for (int i = 2; i < D3_MAX_PATH_PAIRS; ++i) {
+        D3Group* next = group("g" + std::to_string(i));
+        ASSERT_NE(d3CreateLink(last, next), nullptr) << i;
+        last = next;
+    }
+    MoveEdit edit;
+    edit.path = {{nullptr, top}, {summitLink, tree}};
+    edit.level = 1;
+    EXPECT_EQ(moveInsertIntermediate(edit), 0);
+    EXPECT_TRUE(shown(1339));
+    EXPECT_EQ(countNamed(".ORG"), 0);
+    EXPECT_EQ(summitLink->child, tree);
+    EXPECT_EQ(tree->parentCount(), 1);
+    EXPECT_EQ(edit.path.size(), 2u);
+    EXPECT_EQ(edit.level, 1);
+}
+
 TEST_F(TransformEdit, AnswersToTheIntermediateQuestion) {
     struct Case {
         MbAnswer answer;

@@ -128,6 +128,44 @@ TEST_F(Links, PathsAreLimitedToAHundredPairs) {
     EXPECT_EQ(deepest, static_cast<std::size_t>(D3_MAX_PATH_PAIRS));
 }
 
+TEST_F(Links, ALinkLedToAnotherChildKeepsItsPlaceAndMatrixAndIsRefusedAsANewLinkWouldBe) {
+    loadCatalogue();
+    D3Group* p = d3CreateGroup("p", 0, "unknown");
+    D3Group* a = d3CreateGroup("a", 0, "unknown");
+    D3Group* b = d3CreateGroup("b", 0, "unknown");
+    D3Group* c = d3CreateGroup("c", 0, "unknown");
+    D3Link* pa = d3CreateLink(p, a);
+    D3Link* pb = d3CreateLink(p, b);
+    d3SetLinkMatrix(pa, d3MatrixTranslation(1, 2, 3), D3_LOAD);
+    const std::uint64_t serial = pa->serial;
+
+    ASSERT_EQ(d3SetLinkChild(pa, c), 1);
+    EXPECT_EQ(pa->child, c);
+    EXPECT_EQ(pa->serial, serial);
+    EXPECT_EQ(pa->matrix, d3MatrixTranslation(1, 2, 3));
+    EXPECT_EQ(d3FirstChildLink(p), pa); // still the first of p's children
+    EXPECT_EQ(a->parentCount(), 0);
+    EXPECT_EQ(d3FirstParentLink(c), pa);
+
+    // A cycle: c above p is refused with the new link's message, and nothing changes.
+    D3Link* cq = d3CreateLink(c, d3CreateGroup("q", 0, "unknown"));
+    ASSERT_NE(cq, nullptr);
+    EXPECT_EQ(d3SetLinkChild(cq, p), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].caption, "エラー (1354)");
+    EXPECT_EQ(p->parentCount(), 0);
+    EXPECT_EQ(cq->child->parentCount(), 1);
+    // A path past the bound is refused too.
+    std::vector<D3Group*> deep = chain("d", D3_MAX_PATH_PAIRS);
+    EXPECT_EQ(d3SetLinkChild(pb, deep[0]), 0);
+    EXPECT_EQ(pb->child, b);
+    EXPECT_EQ(boxes().size(), 2u);
+    // A deleted link is not in the model.
+    EXPECT_EQ(d3DeleteLink(pb), 1);
+    EXPECT_EQ(d3SetLinkChild(pb, a), 0);
+    EXPECT_EQ(boxes().size(), 2u);
+}
+
 TEST_F(Links, DeletedLinkLeavesBothListsAndUnknownLinksAreRefused) {
     D3Group* p = d3CreateGroup("p", 0, "unknown");
     D3Group* c = d3CreateGroup("c", 0, "unknown");

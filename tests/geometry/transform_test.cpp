@@ -166,6 +166,26 @@ TEST_F(Traversal, ATraversalInsideACallbackLeavesTheOuterPathIntact) {
     EXPECT_EQ(depths, (std::vector<std::size_t>{2, 1}));
 }
 
+TEST_F(Traversal, APathKeptElsewhereStandsUntilOneOfItsLinksOrGroupsGoes) {
+    D3Group* r = d3CreateGroup("r", 0, "unknown");
+    D3Group* a = d3CreateGroup("a", 0, "unknown");
+    D3Group* b = d3CreateGroup("b", 0, "unknown");
+    D3Link* ra = d3CreateLink(r, a);
+    D3Link* ab = d3CreateLink(a, b);
+    const D3Path path{{nullptr, r}, {ra, a}, {ab, b}};
+    const D3Path upper(path.begin(), path.begin() + 2);
+    const D3PathSerials serials = d3PathSerials(path);
+    const D3PathSerials upperSerials = d3PathSerials(upper);
+    EXPECT_TRUE(d3IsPathAlive(path, serials));
+    EXPECT_FALSE(d3IsPathAlive(path, upperSerials)); // serials of another path
+
+    ASSERT_EQ(d3DeleteLink(ab), 1);
+    EXPECT_FALSE(d3IsPathAlive(path, serials));
+    EXPECT_TRUE(d3IsPathAlive(upper, upperSerials));
+    ASSERT_EQ(d3DeleteGroup(a), 1);
+    EXPECT_FALSE(d3IsPathAlive(upper, upperSerials));
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 class TailLinkMove : public GeometryTest {

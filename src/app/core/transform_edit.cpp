@@ -6,7 +6,6 @@
 #include "scenefile/geometry_file.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -24,16 +23,6 @@ void fill(MoveEdit& edit) {
 void restoreSaved(MoveEdit& edit) {
     D3Link* link = moveEditLink(edit);
     if (link && edit.savedValid) d3SetLinkMatrix(link, edit.saved, D3_LOAD);
-}
-
-// Longest chain of groups from `group` downwards, 1 for a group without children.
-int heightBelow(const D3Group* group, std::unordered_map<const D3Group*, int>& memo) {
-    if (auto it = memo.find(group); it != memo.end()) return it->second;
-    int height = 0;
-    for (const auto& link : group->children)
-        height = std::max(height, heightBelow(link->child, memo));
-    memo[group] = height + 1;
-    return height + 1;
 }
 
 // The Yes/No/Cancel question before a placement under a summit is edited.
@@ -77,16 +66,9 @@ int moveInsertIntermediate(MoveEdit& edit) {
         z3Message(1340);
         return 0;
     }
-    auto ref = std::find(selected->parents.begin(), selected->parents.end(), summitLink);
-    if (ref == selected->parents.end()) {
+    if (std::find(selected->parents.begin(), selected->parents.end(), summitLink) ==
+        selected->parents.end()) {
         z3Message(1340);
-        return 0;
-    }
-    // The new group makes every path through the summit link one pair longer: refuse before anything
-    // changes when that would pass the model's bound.
-    std::unordered_map<const D3Group*, int> memo;
-    if (2 + heightBelow(selected, memo) > D3_MAX_PATH_PAIRS) {
-        z3Message(1339);
         return 0;
     }
     const std::string name = moveIntermediateName(selected->name);
@@ -95,18 +77,16 @@ int moveInsertIntermediate(MoveEdit& edit) {
         z3Message(1338);
         return 0;
     }
+    // The summit's link keeps its matrix and its place among the summit's children, so the file is
+    // written and drawn in the same order; it now leads to the new group. The new group makes every
+    // path through it one pair longer, which the model refuses past its bound.
     D3Link* inner = d3CreateLink(middle, selected);
-    if (!inner) {
+    if (!inner || !d3SetLinkChild(summitLink, middle)) {
+        if (inner) d3DeleteLink(inner);
         d3DeleteGroup(middle);
         z3Message(1339);
         return 0;
     }
-    // The summit's link keeps its matrix and its place among the summit's children, so the file is
-    // written and drawn in the same order; it now leads to the new group.
-    ref = std::find(selected->parents.begin(), selected->parents.end(), summitLink);
-    selected->parents.erase(ref);
-    summitLink->child = middle;
-    middle->parents.push_back(summitLink);
 
     const auto at = edit.path.begin() + edit.level;
     edit.path.insert(at, D3PathPair{summitLink, middle});

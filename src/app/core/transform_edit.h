@@ -4,13 +4,14 @@
 // these functions, and does the shell's part (edit mode, menus, redraw, unsaved flag) by their results.
 
 #include "geometry/transform.h"
+#include "render/pick.h"
 
 #include <string>
 
 // Selection modes of the picking: a group, a face, or the faces of the same colour.
-inline constexpr int SELECT_GROUP = 1;
-inline constexpr int SELECT_FACE = 2;
-inline constexpr int SELECT_SAME_COLOUR = 3;
+inline constexpr int SELECT_GROUP = G3_SELECT_GROUP;
+inline constexpr int SELECT_FACE = G3_SELECT_FACE;
+inline constexpr int SELECT_SAME_COLOUR = G3_SELECT_COLOR;
 
 // The rows of the tool window: translation, rotation in degrees about x, y, z, scale, and the centre of
 // rotation and scale.

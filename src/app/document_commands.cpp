@@ -17,9 +17,7 @@ void clearDocument(MainState& state) {
     g3ResetScene();
     i3RunStatement("RESET();");
     s3Initialize();
-    const int selectionMode = state.selectionMode;
     state = MainState{};
-    state.selectionMode = selectionMode;
 }
 
 bool newDocument(MainState& state, int fileKind) {

@@ -134,8 +134,6 @@ private:
     CVistraView* view_ = nullptr;
     std::map<int, std::function<void()>> handlers_;
     std::map<int, QAction*> actions_;
-    std::map<int, QAction*> objectActions_;
-    std::map<int, QAction*> topMenus_; // the top-level menu entries greyed during an edit, by index
     QMenu* objectMenu_ = nullptr;
     CMoveDialog* moveDialog_ = nullptr;
     CMaterialWindow* materialWindow_ = nullptr;

@@ -153,7 +153,6 @@ void CMainFrame::cmdSelectMode(int id) {
     const int mode = id == cmd::SelectFaceMode ? SELECT_FACE : id == cmd::SelectSameColourMode ? SELECT_SAME_COLOUR
                                                                                                 : SELECT_GROUP;
     g3SetSelectMode(mode);
-    state_.selectionMode = mode;
 }
 
 void CMainFrame::cmdMoveRotateScale() {
@@ -182,7 +181,6 @@ void CMainFrame::moveEditEnded(bool finished) {
     g3ClearSelection();
     state_.shellMode = SHELL_MODE_IDLE;
     setEditMenusEnabled(true);
-    redraw();
 }
 
 void CMainFrame::setEditMenusEnabled(bool enabled) {
@@ -239,7 +237,6 @@ QMenu* CMainFrame::objectMenu() {
             else
                 connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
             a->setEnabled(id == cmd::SaveAs || handlers_.count(id) != 0);
-            objectActions_[id] = a;
             break;
         }
         }

@@ -22,7 +22,6 @@ struct MainState {
     bool geometryChanged = false; // groups were edited since the file was opened or saved
     std::string filePath;     // the open file ("" for new data)
     int currentScene = -1;    // index in the scene model, -1 without one
-    int selectionMode = 1;    // 1 group, 2 face, 3 same-colour faces
     int shellMode = SHELL_MODE_IDLE;
     int activeTool = -1;      // the tool window whose command was chosen last (ACTIVE_TOOL_*), -1 none
 };

@@ -195,18 +195,11 @@ void CMoveDialog::refreshTexts() {
 }
 
 void CMoveDialog::rememberPath() {
-    serials_.clear();
-    for (const D3PathPair& pair : edit_.path)
-        serials_.push_back({pair.link ? pair.link->serial : 0, pair.group ? pair.group->serial : 0});
+    serials_ = d3PathSerials(edit_.path);
 }
 
 bool CMoveDialog::ensurePathAlive() {
-    bool alive = serials_.size() == edit_.path.size();
-    for (std::size_t i = 0; alive && i < edit_.path.size(); ++i) {
-        const D3PathPair& pair = edit_.path[i];
-        alive = d3IsGroupAlive(pair.group, serials_[i][1]) && (!pair.link || d3IsLinkAlive(pair.link, serials_[i][0]));
-    }
-    if (alive) return true;
+    if (d3IsPathAlive(edit_.path, serials_)) return true;
     edit_ = MoveEdit{};
     hide();
     uiMessageBox("編集中のグループは削除されました。移動／回転／スケールを終了します。", "移動／回転／スケール",
@@ -230,6 +223,7 @@ void CMoveDialog::apply() {
     if (!ok && !edit_.active) {
         hide();
         if (hooks_.ended) hooks_.ended(false);
+        if (hooks_.redraw) hooks_.redraw();
         return;
     }
     g3ComputeSceneBox();
@@ -291,7 +285,7 @@ void CMoveDialog::showInfo() {
     G3SelectionEntry entry;
     entry.path = edit_.path;
     entry.level = edit_.level;
-    entry.mode = 1;
+    entry.mode = G3_SELECT_GROUP;
     uiMessageBox(selectionInfoText(entry), "情報", MbButtons::Ok, MbIcon::Information);
 }
 

@@ -24,7 +24,7 @@ public:
         std::function<void()> redraw;
         // Show the entry `level` of `path` as the highlight.
         std::function<void(const D3Path& path, int level)> highlight;
-        // The edit ended: finished (the change is kept) or cancelled.
+        // The edit ended: finished (the change is kept) or cancelled. The window redraws after it.
         std::function<void(bool finished)> ended;
     };
 
@@ -81,7 +81,7 @@ private:
 
     Hooks hooks_;
     MoveEdit edit_;
-    std::vector<std::array<std::uint64_t, 2>> serials_;
+    D3PathSerials serials_;
     std::array<QDoubleSpinBox*, 12> fields_{}; // translate xyz, rotate xyz, scale xyz, centre xyz
     std::array<QCheckBox*, 3> targets_{};      // translate, rotate, centre
     QPlainTextEdit* selection_ = nullptr;

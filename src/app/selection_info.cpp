@@ -3,6 +3,7 @@
 #include "geometry/builders.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
+#include "render/pick.h"
 #include "render/selection.h"
 #include "render/view.h"
 
@@ -20,9 +21,9 @@ std::string format(const char* fmt, double a, double b, double c) {
 
 const char* modeName(int mode) {
     switch (mode) {
-    case 1: return "グループ";
-    case 2: return "面";
-    case 3: return "同色面";
+    case G3_SELECT_GROUP: return "グループ";
+    case G3_SELECT_FACE: return "面";
+    case G3_SELECT_COLOR: return "同色面";
     default: return "-";
     }
 }

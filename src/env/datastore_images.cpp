@@ -23,12 +23,9 @@ struct RegisteredImage {
 
 std::vector<RegisteredImage> g_images;
 
-bool startsWithIgnoreCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && platform::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool isUrl(const std::string& path) {
-    return path.size() > 5 && (startsWithIgnoreCase(path, "http:") || startsWithIgnoreCase(path, "ftp:"));
+    return path.size() > 5 &&
+           (platform::startsWithIgnoreCase(path, "http:") || platform::startsWithIgnoreCase(path, "ftp:"));
 }
 
 // Names that are paths already: a drive prefix, a relative path from ".", an absolute path, a URL.
@@ -46,20 +43,20 @@ std::optional<std::string> extensionAfterLastDot(const std::string& name) {
 std::optional<ImageFormat> sceneImageFormat(const std::string& name) {
     std::optional<std::string> ext = extensionAfterLastDot(name);
     if (!ext) return std::nullopt;
-    if (startsWithIgnoreCase(*ext, "tif")) return ImageFormat::Tiff; // "tiff" too
-    if (startsWithIgnoreCase(*ext, "jpg")) return ImageFormat::Jpeg;
-    if (startsWithIgnoreCase(*ext, "sgi")) return ImageFormat::Sgi;
-    if (startsWithIgnoreCase(*ext, "bmp")) return ImageFormat::Bmp;
+    if (platform::startsWithIgnoreCase(*ext, "tif")) return ImageFormat::Tiff; // "tiff" too
+    if (platform::startsWithIgnoreCase(*ext, "jpg")) return ImageFormat::Jpeg;
+    if (platform::startsWithIgnoreCase(*ext, "sgi")) return ImageFormat::Sgi;
+    if (platform::startsWithIgnoreCase(*ext, "bmp")) return ImageFormat::Bmp;
     return std::nullopt;
 }
 
 std::optional<ImageFormat> textureFormat(const std::string& name) {
     std::optional<std::string> ext = extensionAfterLastDot(name);
     if (!ext) return std::nullopt;
-    if (startsWithIgnoreCase(*ext, "tiff")) return ImageFormat::Tiff;
-    if (startsWithIgnoreCase(*ext, "sgi")) return ImageFormat::Sgi;
-    if (startsWithIgnoreCase(*ext, "bmp")) return ImageFormat::Bmp;
-    if (startsWithIgnoreCase(*ext, "jpg")) return ImageFormat::Jpeg;
+    if (platform::startsWithIgnoreCase(*ext, "tiff")) return ImageFormat::Tiff;
+    if (platform::startsWithIgnoreCase(*ext, "sgi")) return ImageFormat::Sgi;
+    if (platform::startsWithIgnoreCase(*ext, "bmp")) return ImageFormat::Bmp;
+    if (platform::startsWithIgnoreCase(*ext, "jpg")) return ImageFormat::Jpeg;
     return std::nullopt;
 }
 

@@ -50,6 +50,10 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+bool startsWithIgnoreCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
 std::optional<std::string> findFileIgnoreCase(const std::string& rawPath) {
     if (rawPath.empty()) return std::nullopt;
     const std::string path = toSlashes(rawPath);

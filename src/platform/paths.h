@@ -23,6 +23,7 @@ std::string directoryPart(const std::string& path);
 std::string extensionOf(const std::string& path);
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
+bool startsWithIgnoreCase(const std::string& text, const std::string& prefix);
 
 // The path of an existing file: `path` itself when it exists, else the first entry (by name) of its
 // directory whose name matches the file name ignoring ASCII case. Separators may be '\'.

@@ -14,10 +14,6 @@ namespace {
 bool g_stripping = true;
 std::optional<std::string> g_scope; // unset: the process scope
 
-bool startsWithIgnoreCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && platform::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
-
 // Takes `dir` and one separator off the front of `name`; false when `name` does not lie below `dir`.
 bool stripDirectory(std::string& name, std::optional<std::string> dir) {
     if (!dir) return false;
@@ -27,7 +23,8 @@ bool stripDirectory(std::string& name, std::optional<std::string> dir) {
     if (d.empty()) return false;
     const std::string slashed = platform::toSlashes(name);
     // The prefix must end at a separator: "/a/geo" is not the directory of "/a/geometry/x.geo".
-    if (!startsWithIgnoreCase(slashed, d) || (slashed.size() > d.size() && slashed[d.size()] != '/'))
+    if (!platform::startsWithIgnoreCase(slashed, d) ||
+        (slashed.size() > d.size() && slashed[d.size()] != '/'))
         return false;
     name.erase(0, d.size());
     if (!name.empty() && (name[0] == '/' || name[0] == '\\')) name.erase(0, 1);

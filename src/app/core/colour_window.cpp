@@ -54,6 +54,12 @@ D3Material previewFromColour(const Rgba& c, const Rgba& s, float shininess) {
     return m;
 }
 
+D3Material defaultColourPreview() {
+    const Rgba grey{0.8f, 0.8f, 0.8f, 1.0f};
+    const Rgba noSpecular{0, 0, 0, 1};
+    return previewFromColour(grey, noSpecular);
+}
+
 void colourWindowTakeUp(ColourWindow& window, const AssignTarget& target, bool newSelection) {
     if (target.mode == 0) {
         window.colour = {1, 1, 1, 1};

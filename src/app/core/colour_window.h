@@ -24,13 +24,15 @@ int sliderPositionFor(double value);
 
 // The preview of a colour c with a specular colour s.
 D3Material previewFromColour(const Rgba& colour, const Rgba& specular, float shininess = 0.0f);
+// The preview of the default material (light grey, no specular).
+D3Material defaultColourPreview();
 
 struct ColourWindow {
     bool colourMode = true; // "カラー"; false for "マテリアル"
     std::array<int, 4> sliders{100, 100, 100, 100};
     Rgba colour{1, 1, 1, 1};
     Rgba specular{0, 0, 0, 1};
-    D3Material preview = previewFromColour({0.8f, 0.8f, 0.8f, 1.0f}, {0, 0, 0, 1}); // the default material
+    D3Material preview = defaultColourPreview();
     FaceCancelStore cancelStore;
     std::string lastColourFile; // for overwrite saving
 };

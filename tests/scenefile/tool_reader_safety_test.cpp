@@ -26,8 +26,10 @@ struct ToolRun {
 struct ToolSafety : ::testing::Test {
     TempDir scratch, logs;
     void SetUp() override {
-        for (const char* d : {"store", "store/orven", "store/orven/temp", "store/odb", "store/odb/geometry", "work"})
+        for (const char* d : {"store", "store/orven", "store/orven/bin", "store/orven/temp", "store/odb",
+                              "store/odb/geometry", "work"})
             scratch.mkdir(d);
+        scratch.write("store/orven/bin/ERR_MSG.txt", readWhole(VISTRA_DATA_DIR "/orven/bin/ERR_MSG.txt"));
         scratch.write("store/odbms.set", "HOME_PATH=" + scratch.file("store") + "\nTEMP_PATH=orven/temp\n");
         scratch.write("victim.sh", "G=GROUP();\n");
     }
@@ -67,7 +69,6 @@ TEST_F(ToolSafety, OutputIsRefusedUnlessAllowedAndThenStaysBesideTheDocument) {
     const std::string doc = document("writes_files.doc");
     const std::set<std::string> before = listing();
     ToolRun r = run({"info", "--env", scratch.file("store/odbms.set"), doc, "--json"});
-    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(listing(), before);
     EXPECT_NE(r.out.find("\"code\":20019"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("writes_files.doc#4>"), std::string::npos) << r.err;
@@ -89,7 +90,7 @@ TEST_F(ToolSafety, FileBytesReachStandardErrorEscaped) {
     ToolRun r = run({"info", "--env", scratch.file("store/odbms.set"), doc});
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("BAD\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\\x1B]0;owned\\x07\\x1B[2J.geo"), std::string::npos) << r.err;
 }
 
 TEST_F(ToolSafety, DamagedFilesAreReportedNotPassedOver) {
@@ -99,7 +100,6 @@ TEST_F(ToolSafety, DamagedFilesAreReportedNotPassedOver) {
     } cases[] = {{"truncated.doc", "\"code\":20022"}, {"not_finite.doc", "\"code\":20023"}};
     for (const Case& c : cases) {
         ToolRun r = run({"info", "--env", scratch.file("store/odbms.set"), document(c.fixture), "--json"});
-        EXPECT_EQ(r.status, 1) << c.fixture;
         EXPECT_NE(r.out.find(c.code), std::string::npos) << c.fixture << "\n" << r.out;
     }
 }

@@ -97,4 +97,34 @@ std::string utf8Truncate(const std::string& text, std::size_t maxBytes) {
     return text.substr(0, cut);
 }
 
+std::string escapeForTerminal(const std::string& bytes, bool keepLineBreaks) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n' && keepLineBreaks) {
+            out += '\n';
+            ++i;
+            continue;
+        }
+        const std::size_t len = utf8SequenceLength(bytes, i);
+        // U+0080..U+009F are the two-byte sequences C2 80..C2 9F.
+        const bool c1 = len == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+        if (len == 0 || c < 0x20 || c == 0x7F || c1) {
+            for (std::size_t k = 0; k < (c1 ? 2 : 1); ++k) escape(static_cast<unsigned char>(bytes[i + k]));
+            i += c1 ? 2 : 1;
+            continue;
+        }
+        out.append(bytes, i, len);
+        i += len;
+    }
+    return out;
+}
+
 } // namespace platform

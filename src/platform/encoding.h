@@ -18,5 +18,10 @@ std::optional<std::string> cp932ToUtf8(const std::string& text);
 std::string textToUtf8(const std::string& bytes);
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string utf8Truncate(const std::string& text, std::size_t maxBytes);
+// Bytes from a file made safe to print on a terminal: control characters (C0, DEL and the C1 range,
+// which some terminals obey as escape sequences) and bytes that are not well-formed UTF-8 become
+// "\xNN"; other UTF-8, Japanese included, stays as it is. With keepLineBreaks a "\n" stays a line
+// break.
+std::string escapeForTerminal(const std::string& bytes, bool keepLineBreaks = false);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ui.h"
 
+#include "platform/encoding.h"
+
 #include <cstdio>
 
 namespace {
@@ -97,7 +99,9 @@ void uiShowTextFile(const std::string& path, const std::string& title) { g_backe
 
 MbAnswer StderrUi::messageBox(const MessageBoxRequest& request) {
     MbAnswer answer = defaultAnswer(request.buttons);
-    std::fprintf(stderr, "[%s] %s", request.caption.c_str(), request.text.c_str());
+    // Box texts quote files (statements, names, paths): their bytes are escaped for the terminal.
+    std::fprintf(stderr, "[%s] %s", platform::escapeForTerminal(request.caption).c_str(),
+                 platform::escapeForTerminal(request.text, true).c_str());
     if (!request.text.empty() && request.text.back() != '\n') std::fputc('\n', stderr);
     if (request.buttons != MbButtons::Ok)
         std::fprintf(stderr, "  (%s: answered %s)\n", buttonsName(request.buttons), answerName(answer));
@@ -105,7 +109,7 @@ MbAnswer StderrUi::messageBox(const MessageBoxRequest& request) {
 }
 
 void StderrUi::showTextFile(const std::string& path, const std::string& title) {
-    std::fprintf(stderr, "[%s] see %s\n", title.c_str(), path.c_str());
+    std::fprintf(stderr, "[%s] see %s\n", platform::escapeForTerminal(title).c_str(), platform::escapeForTerminal(path).c_str());
 }
 
 MbAnswer RecordingUi::messageBox(const MessageBoxRequest& request) {

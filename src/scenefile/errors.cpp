@@ -33,6 +33,14 @@ const char* textOf(int code) {
     case 20015: return "ファイル出力失敗";
     case 20016: return "解析中のファイルの中で循環的参照が検出された";
     case 20017: return "ファイルの循環的参照が検出された";
+    case 20018: return "ファイルの入れ子が深過ぎる(64段まで)";
+    case 20019: return "ファイル出力は許可されていない";
+    case 20020: return "出力先は読込中のファイルと同じフォルダのファイル名に限る";
+    case 20021: return "このファイルには出力しない(既存のファイルまたはリンク)";
+    case 20022: return "ファイルの終わりで文が終わっていない";
+    case 20023: return "数値が有限でない";
+    case 20024: return "ファイル読込失敗";
+    case 20025: return "文が長過ぎる";
     default: return nullptr;
     }
 }
@@ -40,7 +48,7 @@ const char* textOf(int code) {
 std::string messageText(int code, const std::string& text, const std::string& detail, const std::string& location) {
     char head[32];
     std::snprintf(head, sizeof head, "(%d)\n\n", code);
-    if (code >= 20001 && code <= 20017) return head + text;
+    if (code >= 20001 && code <= I3_ERR_LAST) return head + text;
     return head + detail + "\n" + location;
 }
 

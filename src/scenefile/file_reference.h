@@ -28,6 +28,20 @@ std::optional<std::string> i3ReferencePath(const char* path);
 // same below the user geometry directory. Null (message 1002) for an empty path.
 std::FILE* i3OpenReference(const char* path, const char* mode, std::string* opened = nullptr);
 
+// Generator output. A generator run writes its geometry into TEMP_PATH; the reader deletes such a
+// file after reading it, and only when this process registered it as made by one of its runs:
+// nothing else is ever deleted by reading. Entries are kept by resolved directory, name, inode,
+// change time and size, so another spelling of the path ("a/../b"), a symbolic link or a file put in its place later does
+// not match.
+// Registers a regular file that a generator run of this process has just written; false when the
+// path is not one.
+bool i3RegisterGeneratorOutput(const std::string& path);
+bool i3IsGeneratorOutput(const std::string& path);
+// Deletes `path` when it is a registered generator output (and forgets it); false otherwise.
+bool i3RemoveGeneratorOutput(const std::string& path);
+// Forgets every registration (the files stay).
+void i3ForgetGeneratorOutputs();
+
 // Makes a geometry file name fit for a FILE argument: ".geo" added to a name without "."; a name with
 // a blank enclosed in double quotes; a quoted name left alone.
 std::string i3QuoteGeometryName(const std::string& name);

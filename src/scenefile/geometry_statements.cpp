@@ -27,12 +27,14 @@ int groupEntry(I3Context& ctx, const std::string& scopedName) {
 } // namespace
 
 int i3_coord(I3Context& ctx, I3Statement& st, const std::string&) {
+    if (int bad = i3NonFiniteArgument(st, 0, 3, false); bad >= 0) return i3BadNumber(ctx, st, bad);
     int e = ctx.symbols.define(I3K_COORD, st.label);
     ctx.symbols.coord(e) = {st.args[0].dval, st.args[1].dval, st.args[2].dval};
     return 1;
 }
 
 int i3_normal(I3Context& ctx, I3Statement& st, const std::string&) {
+    if (int bad = i3NonFiniteArgument(st, 0, 3, false); bad >= 0) return i3BadNumber(ctx, st, bad);
     D3Vector v{st.args[0].dval, st.args[1].dval, st.args[2].dval};
     d3Normalize(v); // a zero vector stays zero
     int e = ctx.symbols.define(I3K_NORMAL, st.label);
@@ -41,6 +43,7 @@ int i3_normal(I3Context& ctx, I3Statement& st, const std::string&) {
 }
 
 int i3_tcoord(I3Context& ctx, I3Statement& st, const std::string&) {
+    if (int bad = i3NonFiniteArgument(st, 0, 2, true); bad >= 0) return i3BadNumber(ctx, st, bad);
     int e = ctx.symbols.define(I3K_TCOORD, st.label);
     ctx.symbols.values(e) = {static_cast<float>(st.args[0].dval), static_cast<float>(st.args[1].dval), 0, 0};
     return 1;
@@ -49,6 +52,7 @@ int i3_tcoord(I3Context& ctx, I3Statement& st, const std::string&) {
 int i3_color(I3Context& ctx, I3Statement& st, const std::string&) {
     std::array<float, 4> c{0, 0, 0, 1.0f};
     if (st.argc() <= 4) {
+        if (int bad = i3NonFiniteArgument(st, 0, 4, true); bad >= 0) return i3BadNumber(ctx, st, bad);
         for (int i = 0; i < 3; ++i) c[i] = static_cast<float>(st.args[i].dval);
         if (st.argc() == 4) c[3] = static_cast<float>(st.args[3].dval);
     }
@@ -302,6 +306,7 @@ int i3_linkxform(I3Context& ctx, I3Statement& st, const std::string&) {
     int k = ctx.symbols.find(I3K_LINK, st.arg(0));
     if (k < 0) return undefined(ctx, st.arg(0));
     const std::string& op = st.arg(2);
+    if (int bad = i3NonFiniteArgument(st, 3, st.argc(), false); bad >= 0) return i3BadNumber(ctx, st, bad);
     auto value = [&](int i, double fallback) { return 3 + i < st.argc() ? st.args[3 + i].dval : fallback; };
     D3Matrix m;
     if (op == "IDENTITY") {

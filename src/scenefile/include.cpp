@@ -2,19 +2,18 @@
 // included again; and the loaders built on them.
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
+#include "scenefile/source_file.h"
 #include "scenefile/statements.h"
 
 #include "env/environment.h"
 #include "env/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -73,13 +72,6 @@ void linkPlaceholder(D3Group* container, const char* name, const char* source) {
     if (g) d3CreateLink(container, g);
 }
 
-// A generator's output lies in TEMP_PATH and is not a geometry file by name: it is read once.
-bool isGeneratorOutput(const std::string& path) {
-    std::optional<std::string> temp = e3GetEnvText(EnvKey::TEMP_PATH);
-    if (!temp || path.compare(0, temp->size(), *temp) != 0) return false;
-    return path.find(".geo") == std::string::npos && path.find(".GEO") == std::string::npos;
-}
-
 } // namespace
 
 int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope) {
@@ -117,16 +109,22 @@ int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope) {
     }
 
     std::optional<std::string> opened = path.empty() ? std::nullopt : i3ReferencePath(path.c_str());
-    platform::LineReader reader;
-    const bool cyclic = opened && (std::find(g_reading.begin(), g_reading.end(), *opened) != g_reading.end() ||
-                                   g_reading.size() >= kMaxIncludeDepth);
-    if (cyclic) {
+    I3SourceFile reader;
+    if (opened && std::find(g_reading.begin(), g_reading.end(), *opened) != g_reading.end()) {
         d3DeleteGroup(container);
         return i3Error(ctx, I3_ERR_CIRCULAR_REFERENCE, *opened);
     }
+    if (opened && g_reading.size() >= kMaxIncludeDepth) {
+        d3DeleteGroup(container);
+        return i3Error(ctx, I3_ERR_INCLUDE_TOO_DEEP, *opened);
+    }
     if (!opened || !reader.open(*opened)) {
         i3Error(ctx, I3_ERR_CANNOT_OPEN, st.arg(0));
-        d3AppendGroupString(container, "そんなファイル見付からない");
+        // A saved document keeps the note; reading it back must not add it again.
+        const D3StringList* strings = d3GetGroupStrings(container);
+        if (!strings || std::find(strings->strings.begin(), strings->strings.end(), I3_NOT_FOUND_NOTE) ==
+                            strings->strings.end())
+            d3AppendGroupString(container, I3_NOT_FOUND_NOTE);
         linkPlaceholder(container, "ERROR", "not exist");
         return 1;
     }
@@ -134,30 +132,31 @@ int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope) {
 
     I3Context inner;
     inner.including = true;
+    if (!ctx.created) ctx.created = std::make_shared<I3CreatedFiles>();
+    inner.created = ctx.created; // one read, however deep the files are included
     inner.fileName = *opened;
     for (const I3Argument& a : st.args) inner.params.push_back(a.text);
     const std::string innerScope = summit ? i3ProcessScope() : name;
 
     g_reading.push_back(*opened);
-    std::string line;
     int result = -1;
-    while (reader.next(line)) {
-        ++inner.lineNo;
-        if (i3Interpret(inner, line, innerScope) != 0) continue;
+    // A failed read or an unfinished last statement has been reported; what was read stays.
+    i3ReadSourceFile(inner, reader, innerScope, [&](const std::string& line) {
         MbAnswer answer = uiMessageBox(lineErrorText(*opened, name, line), "R3oreduz:i3_file()",
                                        MbButtons::AbortRetryIgnore);
-        if (answer == MbAnswer::Ignore) continue;
+        if (answer == MbAnswer::Ignore) return 1;
         result = answer == MbAnswer::Retry ? 1 : 0;
-        break;
-    }
+        return 0;
+    });
     g_reading.pop_back();
     reader.close();
+    // A generator's output is read once; any other file is left alone.
+    i3RemoveGeneratorOutput(*opened);
     if (result >= 0) {
         g_fileGroupPaths.erase(container->serial);
         d3DeleteGroup(container);
         return result;
     }
-    if (isGeneratorOutput(*opened)) ::unlink(opened->c_str());
 
     // The roots of the file, in the order they were defined, go under the container.
     for (int e = 0; e < inner.symbols.size(); ++e) {
@@ -215,16 +214,12 @@ D3Group* i3LoadQmfg(const std::string& label, const std::string& rawPath) {
 }
 
 D3Group* i3ReadGeometryFile(const std::string& rawPath) {
-    platform::LineReader reader;
+    I3SourceFile reader;
     const std::string path = platform::toSlashes(rawPath);
     if (!reader.open(path)) return nullptr;
     I3Context ctx;
     ctx.fileName = path;
-    std::string line;
-    while (reader.next(line)) {
-        ++ctx.lineNo;
-        if (i3Interpret(ctx, line, i3ProcessScope()) == 0) return nullptr;
-    }
+    if (!i3ReadSourceFile(ctx, reader, i3ProcessScope(), [](const std::string&) { return 0; })) return nullptr;
     for (int e = 0; e < ctx.symbols.size(); ++e) {
         if (ctx.symbols.kind(e) != I3K_GROUP) continue;
         D3Group* g = ctx.symbols.group(e);

@@ -23,6 +23,13 @@ I3OutputPtr i3OpenOutput(const std::string& rawPath) {
     return out;
 }
 
+I3OutputPtr i3OpenMemoryOutput() {
+    I3OutputPtr out(new I3Output());
+    out->memory.emplace();
+    *out << "# (ip ver.)" << I3_VERSION_BANNER << " \n";
+    return out;
+}
+
 bool i3CloseOutput(I3OutputPtr out, std::string* error) {
     if (!out) return false;
     return out->finish(error);

@@ -3,6 +3,7 @@
 #include "scenefile/writer_state.h"
 
 #include "scenefile/geometry_file.h"
+#include "scenefile/output_target.h"
 #include "scenefile/statements.h"
 
 #include "env/message_catalogue.h"
@@ -33,8 +34,10 @@ int countRoots() {
 
 int i3_output(I3Context& ctx, I3Statement& st, const std::string& scope) {
     const bool scenes = st.code == I3_OUTPUT_SCENE;
-    I3OutputPtr out = i3OpenOutput(st.label);
-    if (!out) return i3Error(ctx, I3_ERR_OUTPUT_FAILED, st.label);
+    // A document writes only beside itself, and only when reading may write at all.
+    if (!i3OutputAllowed()) return i3Error(ctx, I3_ERR_OUTPUT_NOT_ALLOWED, st.label);
+    if (!i3IsPlainOutputName(st.label)) return i3Error(ctx, I3_ERR_OUTPUT_NAME, st.label);
+    I3OutputPtr out = i3OpenMemoryOutput();
     bool ok = true;
     for (const I3Argument& a : st.args) {
         if (scenes) {
@@ -52,8 +55,13 @@ int i3_output(I3Context& ctx, I3Statement& st, const std::string& scope) {
             ok = i3WriteGroup(*out, group) && ok;
         }
     }
-    ok = i3CloseOutput(std::move(out)) && ok;
-    return ok ? 1 : i3Error(ctx, I3_ERR_OUTPUT_FAILED, st.label);
+    if (!ok) return i3Error(ctx, I3_ERR_OUTPUT_FAILED, st.label);
+    std::string written;
+    if (const int refused = i3WriteOutputFile(ctx, st.label, *out->memory, written))
+        return i3Error(ctx, refused, st.label);
+    // Writing a file is not what reading is expected to do: say so.
+    z3Message(3393, written);
+    return 1;
 }
 
 int i3WriteGroups(const std::string& path, const std::vector<D3Group*>& groups, int mode,

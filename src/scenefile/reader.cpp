@@ -2,6 +2,8 @@
 
 #include "env/message_catalogue.h"
 #include "platform/ui.h"
+#include "scenefile/file_reference.h"
+#include "scenefile/geometry_file.h"
 #include "scenefile/statements.h"
 #include "scenefile/writer.h"
 
@@ -200,6 +202,7 @@ bool nextStatement(I3Context& ctx, std::string& text, std::vector<char>& quoted)
             const void* q = std::memchr(p + i, '"', n - i);
             const std::size_t j = q ? static_cast<std::size_t>(static_cast<const char*>(q) - p) : n;
             if (j > i) {
+                if (ctx.partial.empty()) ctx.partialLine = ctx.lineNo;
                 if (ctx.partialQuoted.empty()) ctx.partialQuoted.assign(ctx.partial.size(), 0);
                 ctx.partial.append(p + i, j - i);
                 ctx.partialQuoted.insert(ctx.partialQuoted.end(), j - i, 1);
@@ -214,6 +217,7 @@ bool nextStatement(I3Context& ctx, std::string& text, std::vector<char>& quoted)
         std::size_t j = i;
         while (j < n && kClasses.extract[static_cast<unsigned char>(p[j])] == 0) ++j;
         if (j > i) {
+            if (ctx.partial.empty()) ctx.partialLine = ctx.lineNo;
             ctx.partial.append(p + i, j - i);
             if (!ctx.partialQuoted.empty()) ctx.partialQuoted.insert(ctx.partialQuoted.end(), j - i, 0);
             i = j;
@@ -224,11 +228,19 @@ bool nextStatement(I3Context& ctx, std::string& text, std::vector<char>& quoted)
             ++i;
             break;
         case 2:
+            if (ctx.partial.empty()) ctx.partialLine = ctx.lineNo;
             ctx.inQuote = true;
             ++i;
             break;
         default: // ';'
             ++i;
+            if (ctx.discarding) {
+                // The end of a statement that grew too long: reading resumes after it.
+                ctx.discarding = false;
+                ctx.partial.clear();
+                ctx.partialQuoted.clear();
+                break;
+            }
             if (ctx.partial.empty()) break;
             text.swap(ctx.partial);
             quoted.swap(ctx.partialQuoted);
@@ -308,6 +320,9 @@ void I3Context::clear() {
     inQuote = false;
     partial.clear();
     partialQuoted.clear();
+    partialLine = 0;
+    discarding = false;
+    droppingLine = false;
 }
 
 void i3PutLine(I3Context& ctx, const std::string& line) {
@@ -336,14 +351,56 @@ int i3Execute(I3Context& ctx, const std::string& text, const std::string& scope)
     return execute(ctx, text, Quoting{}, scope);
 }
 
-int i3Interpret(I3Context& ctx, const std::string& text, const std::string& scope) {
-    i3PutLine(ctx, text);
+namespace {
+int executePending(I3Context& ctx, const std::string& scope) {
     std::string statement;
     std::vector<char> quoted;
+    auto tooLong = [&] {
+        const long last = ctx.lineNo;
+        ctx.lineNo = ctx.partialLine > 0 ? ctx.partialLine : last;
+        const int r = i3Error(ctx, I3_ERR_STATEMENT_TOO_LONG, "> " + std::to_string(I3_MAX_STATEMENT) + " bytes");
+        ctx.lineNo = last;
+        return r;
+    };
     while (nextStatement(ctx, statement, quoted)) {
+        // One that ended in the same piece of text as it crossed the bound.
+        if (statement.size() > I3_MAX_STATEMENT) {
+            if (tooLong() == 0) return 0;
+            continue;
+        }
         if (execute(ctx, statement, Quoting{&quoted}, scope) == 0) return 0;
     }
-    return 1;
+    if (ctx.partial.size() <= I3_MAX_STATEMENT) return 1;
+    // Too long to be a statement: dropped, with what is pending, up to its ";".
+    ctx.partial.clear();
+    ctx.partialQuoted.clear();
+    ctx.pending.erase(0, ctx.scanPos);
+    ctx.consumed = ctx.scanPos = 0;
+    if (ctx.discarding) return 1;
+    ctx.discarding = true;
+    return tooLong();
+}
+} // namespace
+
+int i3Interpret(I3Context& ctx, const std::string& text, const std::string& scope) {
+    i3PutLine(ctx, text);
+    return executePending(ctx, scope);
+}
+
+int i3InterpretPiece(I3Context& ctx, const std::string& text, const std::string& scope, bool startsLine,
+                     bool endsLine) {
+    if (!startsLine && ctx.droppingLine) {
+        ctx.droppingLine = !endsLine;
+        return 1;
+    }
+    if (startsLine && !text.empty() && (text[0] == '#' || static_cast<unsigned char>(text[0]) == 0xFF)) {
+        if (text[0] != '#') uiMessageBox("unicode", "bencana manusia");
+        ctx.droppingLine = !endsLine; // the rest of the line goes with it
+        return 1;
+    }
+    ctx.pending += text;
+    if (endsLine) ctx.pending += '\n';
+    return executePending(ctx, scope);
 }
 
 I3Context& i3ProcessContext() {
@@ -365,4 +422,8 @@ void i3ResetReader() {
     g_processScope.clear();
     i3ResetErrors();
     i3ResetWriter();
+    i3ResetOutputTargets();
+    i3ForgetGeneratorOutputs();
+    i3ResetFileGroups();
+    i3SetCollection(0);
 }

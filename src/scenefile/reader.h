@@ -63,6 +63,27 @@ enum I3Error : int {
     I3_ERR_BAD_PARAMETER = 20010, I3_ERR_BAD_XFORM = 20011, I3_ERR_NOT_IMPLEMENTED = 20012,
     I3_ERR_GENERATOR_START = 20013, I3_ERR_NO_GENERATOR_TABLE = 20014, I3_ERR_OUTPUT_FAILED = 20015,
     I3_ERR_SELF_INCLUSION = 20016, I3_ERR_CIRCULAR_REFERENCE = 20017,
+    // Past the classic set: limits and refusals that keep a file from harming the machine or
+    // slipping through unread.
+    I3_ERR_INCLUDE_TOO_DEEP = 20018,   // files included inside each other more than 64 deep
+    I3_ERR_OUTPUT_NOT_ALLOWED = 20019, // OUTPUT while reading is told not to write files
+    I3_ERR_OUTPUT_NAME = 20020,        // OUTPUT to anything but a plain file name
+    I3_ERR_OUTPUT_EXISTS = 20021,      // OUTPUT over a file (or link) this read did not create
+    I3_ERR_UNFINISHED_STATEMENT = 20022, // the text ends inside a statement or a quoted string
+    I3_ERR_BAD_NUMBER = 20023,         // a coordinate, matrix, colour or camera value that is not finite
+    I3_ERR_READ_FAILED = 20024,        // the file could not be read to its end
+    I3_ERR_STATEMENT_TOO_LONG = 20025, // a statement longer than I3_MAX_STATEMENT
+};
+// The highest error code the reader raises.
+inline constexpr int I3_ERR_LAST = I3_ERR_STATEMENT_TOO_LONG;
+// The longest statement the reader gathers (far above any face a file holds); a longer one is an
+// error and is skipped up to its ";", so that text without ";" cannot grow without end.
+inline constexpr std::size_t I3_MAX_STATEMENT = std::size_t(1) << 20;
+
+// The files OUTPUT created during one read: the outermost text and every file it includes share
+// one record. Only these may be written again by the same read.
+struct I3CreatedFiles {
+    std::vector<std::pair<unsigned long long, unsigned long long>> ids; // (device, inode)
 };
 
 // The state of one text being read.
@@ -74,6 +95,7 @@ struct I3Context {
     bool commentMode = false;
     bool concaveMode = false;
     bool including = false; // the text of a file included by FILE or FILE_SUMMIT
+    std::shared_ptr<I3CreatedFiles> created; // made on the first OUTPUT; kept by clear()
 
     // Text received but not yet taken as statements: pending[consumed..] is unread. The scan of the
     // statement being gathered continues where it stopped instead of starting again.
@@ -82,6 +104,9 @@ struct I3Context {
     std::size_t scanPos = 0;
     bool inQuote = false;
     std::string partial;            // bytes of the statement gathered so far
+    long partialLine = 0;           // the line where it began
+    bool discarding = false;        // skipping the rest of a statement that grew too long
+    bool droppingLine = false;      // skipping the further pieces of a comment line
     std::vector<char> partialQuoted; // which of them stood inside quotes (empty while none did)
 
     // Statements being executed, one per nesting level, reused so that reading allocates little.
@@ -104,6 +129,11 @@ int i3Execute(I3Context& ctx, const std::string& text, const std::string& scope)
 // report asked to stop, else 1.
 int i3Interpret(I3Context& ctx, const std::string& text, const std::string& scope);
 
+// i3Interpret for a piece of a line read from a file: `startsLine` when it begins a line (the
+// comment and byte-order checks apply), `endsLine` when the line ends after it.
+int i3InterpretPiece(I3Context& ctx, const std::string& text, const std::string& scope, bool startsLine,
+                     bool endsLine);
+
 // The process-wide context for statements built inside the program; its names stay defined.
 int i3RunStatement(const std::string& text);
 I3Context& i3ProcessContext();
@@ -125,5 +155,13 @@ int i3SetErrorMode(int mode);
 // The path of the error log (empty when TEMP_PATH is unset).
 std::string i3ErrorLogPath();
 
-// Resets every piece of process-wide reader state: the process context, scope, hook and mode.
+// Whether OUTPUT and OUTPUT_SCENE may write files at all (they may unless told otherwise). When they
+// may, they write only a plain file name into the directory of the file being read (the working
+// directory for text without a file), never through a symbolic link and never over a file that the
+// same read did not create.
+void i3SetOutputAllowed(bool allowed);
+bool i3OutputAllowed();
+
+// Resets every piece of process-wide reader state: the process context, scope, hook, mode, the
+// output setting, the generator outputs remembered, the paths of file groups and the collection.
 void i3ResetReader();

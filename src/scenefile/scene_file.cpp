@@ -3,13 +3,13 @@
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
 #include "scenefile/reader.h"
+#include "scenefile/source_file.h"
 
 #include "env/datastore.h"
 #include "env/environment.h"
 #include "geometry/model.h"
 #include "env/datastore_images.h"
 #include "image/image.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 #include "scene/scene.h"
 
@@ -48,16 +48,12 @@ std::string i3ModelFilePath(const D3Group* top) {
 std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {
     std::vector<S3Scene*> added;
     std::optional<std::string> path = i3ReferencePath(platform::toSlashes(rawPath).c_str());
-    platform::LineReader reader;
+    I3SourceFile reader;
     if (!path || !reader.open(*path)) return added;
     const int before = s3GetSceneCount();
     I3Context ctx;
     ctx.fileName = *path;
-    std::string line;
-    while (reader.next(line)) {
-        ++ctx.lineNo;
-        if (i3Interpret(ctx, line, i3ProcessScope()) == 0) break;
-    }
+    i3ReadSourceFile(ctx, reader, i3ProcessScope(), [](const std::string&) { return 0; });
     for (int i = before; i < s3GetSceneCount(); ++i)
         added.push_back(s3GetScene(i));
     return added;

@@ -38,6 +38,7 @@ int kindOf(const std::string& text, const char* word1, const char* word2) {
 } // namespace
 
 int i3_time(I3Context& ctx, I3Statement& st, const std::string&) {
+    if (i3NonFiniteArgument(st, 0, 1, true) == 0) return i3BadNumber(ctx, st, 0);
     const float value = static_cast<float>(st.args[0].dval);
     if (S3Time* time = defined<S3Time>(ctx, I3K_TIME, st.label)) {
         s3SetTime(time, value);
@@ -52,6 +53,7 @@ int i3_time(I3Context& ctx, I3Statement& st, const std::string&) {
 
 int i3_camera(I3Context& ctx, I3Statement& st, const std::string&) {
     if (defined<S3Camera>(ctx, I3K_CAMERA, st.label)) return duplicate(ctx, st.label);
+    if (int bad = i3NonFiniteArgument(st, 0, S3_CAMERA_VALUES, false); bad >= 0) return i3BadNumber(ctx, st, bad);
     S3Camera* camera = s3CreateCamera(st.label);
     if (!camera) return refused(ctx, st.label);
     S3CameraValues v{};
@@ -64,6 +66,8 @@ int i3_camera(I3Context& ctx, I3Statement& st, const std::string&) {
 
 int i3_light(I3Context& ctx, I3Statement& st, const std::string&) {
     if (defined<S3Light>(ctx, I3K_LIGHT, st.label)) return duplicate(ctx, st.label);
+    // Argument 0 is the kind, a word.
+    if (int bad = i3NonFiniteArgument(st, 1, 8, true); bad >= 0) return i3BadNumber(ctx, st, bad);
     S3Light* light = s3CreateLight(st.label, kindOf(st.arg(0), "PARALLEL", "POINT"));
     if (!light) return refused(ctx, st.label);
     auto f = [&](int i) { return static_cast<float>(st.args[static_cast<std::size_t>(i)].dval); };

@@ -1,5 +1,7 @@
 #include "scenefile/statements.h"
 
+#include <cmath>
+
 I3Handler i3HandlerFor(int code) {
     switch (code) {
     case I3_DELETE: return i3_delete;
@@ -47,4 +49,16 @@ I3Handler i3HandlerFor(int code) {
 
 std::string i3ScopedName(const std::string& scope, const std::string& name) {
     return scope.empty() ? name : scope + "." + name;
+}
+
+int i3NonFiniteArgument(const I3Statement& st, int first, int last, bool narrow) {
+    for (int i = first; i < last && i < st.argc(); ++i) {
+        const double d = st.args[static_cast<std::size_t>(i)].dval;
+        if (!std::isfinite(d) || (narrow && !std::isfinite(static_cast<float>(d)))) return i;
+    }
+    return -1;
+}
+
+int i3BadNumber(I3Context& ctx, const I3Statement& st, int index) {
+    return i3Error(ctx, I3_ERR_BAD_NUMBER, st.arg(index));
 }

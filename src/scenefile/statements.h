@@ -11,11 +11,22 @@ struct D3Point;
 
 using I3Handler = int (*)(I3Context& ctx, I3Statement& st, const std::string& scope);
 
+// What a file group standing for a file that could not be read says about it (a group string).
+inline constexpr const char* I3_NOT_FOUND_NOTE = "そんなファイル見付からない";
+
 // The handler of a statement code, or null when the code has none (the statement is then undefined).
 I3Handler i3HandlerFor(int code);
 
 // Forgets the error hook and mode (part of i3ResetReader).
 void i3ResetErrors();
+// Allows OUTPUT again (part of i3ResetReader).
+void i3ResetOutputTargets();
+
+// The first argument in [first, last) whose number is not finite, or does not fit a float when
+// `narrow` (the value is kept as one), or -1. A text such as 1e999 reads as infinite.
+int i3NonFiniteArgument(const I3Statement& st, int first, int last, bool narrow);
+// Reports error 20023 for argument `index`.
+int i3BadNumber(I3Context& ctx, const I3Statement& st, int index);
 
 // "scope.name", or the name itself for an empty scope.
 std::string i3ScopedName(const std::string& scope, const std::string& name);

@@ -142,13 +142,22 @@ void writeGroupTexture(I3Output& out, const D3Group* g, const std::string& name,
     out << "\tGROUP_TEXTURE(" << name << ", I" << num2(number) << ");\n";
 }
 
+// The group's strings as they are written: a file group leaves out the reader's note that its file
+// was missing, which reading the FILE statement adds again.
+std::vector<std::string> writtenStrings(const D3Group* g) {
+    std::vector<std::string> strings;
+    if (const D3StringList* s = d3GetGroupStrings(g))
+        for (const std::string& text : s->strings)
+            if (g->type != D3_GROUP_FILE || text != I3_NOT_FOUND_NOTE) strings.push_back(text);
+    return strings;
+}
+
 void writeStrings(I3Output& out, const D3Group* g, const std::string& name) {
     out << "\t" << name << " = GROUP(";
-    if (const D3StringList* s = d3GetGroupStrings(g)) {
-        for (std::size_t i = 0; i < s->strings.size(); ++i) {
-            if (i > 0) out << ",";
-            out << i3QuoteIfNeeded(s->strings[i]);
-        }
+    const std::vector<std::string> strings = writtenStrings(g);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        if (i > 0) out << ",";
+        out << i3QuoteIfNeeded(strings[i]);
     }
     out << ");\n";
 }
@@ -158,9 +167,10 @@ bool namesGeometryFile(const std::string& text) {
 }
 
 void writeFileGroup(I3Output& out, const D3Group* g, const std::string& name) {
-    const bool summit = g->isRoot() && g->name == "QMFG";
-    out << "\t" << name << (summit ? " = FILE_SUMMIT(\"" : " = FILE(\"");
     const D3StatementCopy* st = d3GetGroupStatement(g);
+    // FILE_SUMMIT reads its file without the scope: written as FILE, its groups would be renamed.
+    const bool summit = (g->isRoot() && g->name == "QMFG") || (st && st->keyword == "FILE_SUMMIT");
+    out << "\t" << name << (summit ? " = FILE_SUMMIT(\"" : " = FILE(\"");
     if (st && !st->args.empty()) {
         out << i3RelativeGeometryName(st->args[0].text) << "\"";
         for (std::size_t i = 1; i < st->args.size(); ++i) {
@@ -178,7 +188,7 @@ void writeFileGroup(I3Output& out, const D3Group* g, const std::string& name) {
     out << ");\n";
     writeGroupMaterial(out, g, name, ",");
     writeGroupTexture(out, g, name, g->texture);
-    if (const D3StringList* s = d3GetGroupStrings(g); s && !s->strings.empty()) writeStrings(out, g, name);
+    if (!writtenStrings(g).empty()) writeStrings(out, g, name);
 }
 
 int writeGroupTree(I3Output& out, const D3Group* g) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,13 +22,19 @@ public:
     I3Output& operator=(const I3Output&) = delete;
 
     I3Output& operator<<(std::string_view text) {
-        file.write(text);
+        if (memory)
+            memory->append(text);
+        else
+            file.write(text);
         return *this;
     }
-    // Writes everything buffered, then closes and renames; false when any step failed.
-    bool finish(std::string* error) { return file.commit(error); }
+    // Writes everything buffered, then closes and renames; false when any step failed. An output
+    // into memory has nothing to finish.
+    bool finish(std::string* error) { return memory ? true : file.commit(error); }
 
     platform::AtomicFile file;
+    // Set for an output kept in memory (the caller decides where the text goes).
+    std::optional<std::string> memory;
 
     // False when the object was written to this file before; else notes it.
     bool firstTime(I3Written kind, const void* object) {
@@ -62,6 +69,9 @@ private:
 
 // A name or argument as written: quoted when it holds a delimiter or a blank.
 std::string i3QuoteIfNeeded(const std::string& text);
+
+// An output into memory, with the header a file gets.
+I3OutputPtr i3OpenMemoryOutput();
 
 // "%.2d": at least two digits.
 std::string i3Number2(int n);

@@ -1,10 +1,13 @@
 // Any statement text, through the whole reader: extraction, parse, keyword checks and every statement
-// handler against the geometry model, with a small data store whose files FILE can include. Nothing
-// may crash, hang or leak, and the model must stay walkable.
+// handler against the geometry and scene models, with a small data store whose files FILE can
+// include. Nothing may crash, hang or leak, and the model must stay walkable. Everything runs in a
+// private temporary directory (removed at exit), and the files OUTPUT writes go into a fresh
+// sub-directory that is removed after each input.
 #include "env/datastore.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "fuzz_support.h"
+#include "scene/scene.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
 #include "scenefile/reader.h"
@@ -13,11 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+std::string g_dir;
+
 void writeFile(const std::string& path, const char* text) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) std::abort();
@@ -25,26 +31,37 @@ void writeFile(const std::string& path, const char* text) {
     std::fclose(f);
 }
 
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+void removeTree(const std::string& path) { ::nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+void removeDirectory() {
+    if (::chdir("/") == 0 && !g_dir.empty()) removeTree(g_dir);
+}
+
 void setUp() {
     char dir[] = "/tmp/vistra-fuzz-reader-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
-    const std::string d = dir;
-    ::mkdir((d + "/temp").c_str(), 0755);
-    ::mkdir((d + "/odb").c_str(), 0755);
-    ::mkdir((d + "/odb/geometry").c_str(), 0755);
-    writeFile(d + "/odbms.set", ("HOME_PATH=" + d + "\nTEMP_PATH=temp\n").c_str());
-    writeFile(d + "/odb/geometry/a.geo", "V=COORD(0,0,0);P=VERTEX(V);F=FACE(P,P,P);G=GROUP($1);GROUP_FACE(G,F);");
-    writeFile(d + "/odb/geometry/b.geo", "X=FILE(a.geo,1);Y=FILE(b.geo);");
-    ::setenv("ORVEN_ENV", (d + "/odbms.set").c_str(), 1);
+    g_dir = dir;
+    std::atexit(removeDirectory);
+    ::mkdir((g_dir + "/temp").c_str(), 0755);
+    ::mkdir((g_dir + "/odb").c_str(), 0755);
+    ::mkdir((g_dir + "/odb/geometry").c_str(), 0755);
+    writeFile(g_dir + "/odbms.set", ("HOME_PATH=" + g_dir + "\nTEMP_PATH=temp\n").c_str());
+    writeFile(g_dir + "/odb/geometry/a.geo", "V=COORD(0,0,0);P=VERTEX(V);F=FACE(P,P,P);G=GROUP($1);GROUP_FACE(G,F);");
+    writeFile(g_dir + "/odb/geometry/b.geo", "X=FILE(a.geo,1);Y=FILE(b.geo);");
+    ::setenv("ORVEN_ENV", (g_dir + "/odbms.set").c_str(), 1);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool ready = (setUp(), true);
     (void)ready;
+    const std::string work = g_dir + "/out";
+    if (::mkdir(work.c_str(), 0755) != 0 || ::chdir(work.c_str()) != 0) std::abort();
     installSilentUi();
     i3SetErrorMode(0);
     d3Initialize();
+    s3Initialize();
     {
         I3Context ctx;
         const std::string text(reinterpret_cast<const char*>(data), size);
@@ -62,7 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 1;
         });
     }
-    i3ResetFileGroups();
-    d3Initialize();
+    // Back to a clean process, so that whatever is still held after an input is a leak.
+    i3ResetReader();
+    s3Initialize();
+    d3Terminate();
+    dbReset();
+    if (::chdir(g_dir.c_str()) != 0) std::abort();
+    removeTree(work);
     return 0;
 }

@@ -37,3 +37,24 @@ TEST(Encoding, TruncationNeverSplitsACharacter) {
     EXPECT_EQ(utf8Truncate(s, 3), "a");
     EXPECT_EQ(utf8Truncate(s, 0), "");
 }
+
+TEST(Encoding, TerminalEscapingKeepsTextAndEscapesControlsAndBadBytes) {
+    struct Case {
+        std::string in;
+        bool keepLineBreaks;
+        std::string out;
+    } cases[] = {
+        {"plain ascii 1.5", false, "plain ascii 1.5"},
+        {"形状.geo", false, "形状.geo"},                                // Japanese stays readable
+        {"\x1b[2J\x1b]0;title\x07", false, "\\x1B[2J\\x1B]0;title\\x07"}, // escape sequences
+        {"a\tb\rc\x7f", false, "a\\x09b\\x0Dc\\x7F"},
+        {"line1\nline2", false, "line1\\x0Aline2"},
+        {"line1\nline2", true, "line1\nline2"},
+        {"\xC2\x9B" "31m", false, "\\xC2\\x9B31m"},     // C1 control (CSI) as UTF-8
+        {"\x8C\x60", false, "\\x8C`"},                  // CP932 bytes are not UTF-8
+        {"\xE5\xBD", false, "\\xE5\\xBD"},              // cut sequence
+        {std::string("a\0b", 3), false, "a\\x00b"},
+        {"\xC2\xA0" "x", false, "\xC2\xA0" "x"},        // U+00A0 is printable
+    };
+    for (const Case& c : cases) EXPECT_EQ(escapeForTerminal(c.in, c.keepLineBreaks), c.out) << c.out;
+}

@@ -13,9 +13,9 @@ const std::string kHeader = "# (ip ver.)Vistra 2.051 \n";
 struct WriterTest : SceneStatementTest {
     // Writes the named groups (or scenes) with OUTPUT (OUTPUT_SCENE) and returns the file's text.
     std::string output(const std::string& names, bool scenes = false) {
-        const std::string path = dir.file("out.txt");
-        EXPECT_EQ(run("\"" + path + "\"=" + (scenes ? "OUTPUT_SCENE(" : "OUTPUT(") + names + ");"), 1);
-        return testing_support::readWhole(path);
+        // Text without a file writes into the working directory, the scratch directory here.
+        EXPECT_EQ(run(std::string("out.txt=") + (scenes ? "OUTPUT_SCENE(" : "OUTPUT(") + names + ");"), 1);
+        return testing_support::readWhole(dir.file("out.txt"));
     }
 };
 
@@ -167,11 +167,15 @@ TEST_F(WriterTest, SharedCameraIsWrittenOnce) {
 TEST_F(WriterTest, OutputNamingAnUnknownGroupLeavesTheOldFile) {
     const std::string path = dir.write("keep.geo", "old\n");
     ASSERT_EQ(run("G=GROUP();"), 1);
-    EXPECT_EQ(run("\"" + path + "\"=OUTPUT(G,NOPE);"), 1);
+    EXPECT_EQ(run("keep.geo=OUTPUT(G,NOPE);"), 1);
     EXPECT_EQ(codes(), std::vector<int>{I3_ERR_UNDEFINED_NAME});
     EXPECT_EQ(testing_support::readWhole(path), "old\n");
-    EXPECT_EQ(run("\"" + dir.file("no/such/dir/x.geo") + "\"=OUTPUT(G);"), 1);
-    EXPECT_EQ(codes().back(), I3_ERR_OUTPUT_FAILED);
+    // A file that this read did not create is never replaced.
+    EXPECT_EQ(run("keep.geo=OUTPUT(G);"), 1);
+    EXPECT_EQ(codes().back(), I3_ERR_OUTPUT_EXISTS);
+    EXPECT_EQ(testing_support::readWhole(path), "old\n");
+    EXPECT_EQ(run("\"no/such/dir/x.geo\"=OUTPUT(G);"), 1);
+    EXPECT_EQ(codes().back(), I3_ERR_OUTPUT_NAME);
     for (const std::string& name : platform::listDirectory(dir.path()))
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }

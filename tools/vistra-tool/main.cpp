@@ -39,6 +39,11 @@ const char* const kUsage =
     "\n"
     "options:\n"
     "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run)\n"
+    "  --allow-output\n"
+    "               let the OUTPUT and OUTPUT_SCENE statements of the files read (info, export,\n"
+    "               render) write their files; without it they are refused as reader errors.\n"
+    "               Even with it they write only a plain file name beside the file being read,\n"
+    "               never through a symbolic link and never over a file they did not create\n"
     "  -h, --help   this text\n"
     "\n"
     "Messages that the desktop program shows in message boxes are printed to standard error as\n"
@@ -64,6 +69,23 @@ bool takeEnvOption(ToolArgs& args) {
     return true;
 }
 
+namespace {
+bool g_allowOutput = false;
+} // namespace
+
+bool toolAllowsOutput() { return g_allowOutput; }
+
+void takeAllowOutputOption(ToolArgs& args) {
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--allow-output") {
+            g_allowOutput = true;
+            it = args.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C"); // files never get decimal commas
@@ -73,6 +95,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usageError("no command");
     const std::string command = argv[1];
     ToolArgs args(argv + 2, argv + argc);
+    takeAllowOutputOption(args);
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -3,7 +3,9 @@
 #include "env/message_catalogue.h"
 #include "env/startup.h"
 #include "geometry/model.h"
+#include "platform/encoding.h"
 #include "scenefile/reader.h"
+#include "tool.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +39,13 @@ bool ToolSession::start() {
         std::fprintf(stderr, "vistra-tool: the program's libraries could not start (code %d)\n", *exitCode);
         return false;
     }
+    // A batch run does not let the files it reads write files unless asked to.
+    i3SetOutputAllowed(toolAllowsOutput());
     i3SetErrorHook([this](int code, const std::string& text, const std::string& detail, const std::string& location) {
         if (code > 0) {
             errors.push_back({code, detail, location});
-            if (echo) std::fprintf(stderr, "error %d: %s\n", code, text.c_str());
+            // The text quotes the file: its bytes must not reach the terminal as they are.
+            if (echo) std::fprintf(stderr, "error %d: %s\n", code, platform::escapeForTerminal(text, true).c_str());
         }
         return 1;
     });
@@ -51,12 +56,15 @@ MbAnswer ToolSession::messageBox(const MessageBoxRequest& request) {
     messages.push_back({captionNumber(request.caption), request.caption, request.text});
     MbAnswer answer = defaultAnswer(request.buttons);
     if (echo) {
-        std::fprintf(stderr, "[%s] %s", request.caption.c_str(), request.text.c_str());
+        std::fprintf(stderr, "[%s] %s", platform::escapeForTerminal(request.caption).c_str(),
+                     platform::escapeForTerminal(request.text, true).c_str());
         if (request.text.empty() || request.text.back() != '\n') std::fputc('\n', stderr);
     }
     return answer;
 }
 
 void ToolSession::showTextFile(const std::string& path, const std::string& title) {
-    if (echo) std::fprintf(stderr, "[%s] see %s\n", title.c_str(), path.c_str());
+    if (echo)
+        std::fprintf(stderr, "[%s] see %s\n", platform::escapeForTerminal(title).c_str(),
+                     platform::escapeForTerminal(path).c_str());
 }

@@ -17,3 +17,7 @@ int toolRender(const ToolArgs& args);
 // usage message) when FILE is missing.
 bool takeEnvOption(ToolArgs& args);
 int usageError(const std::string& message);
+// Notes "--allow-output" wherever it stands and removes it from `args`.
+void takeAllowOutputOption(ToolArgs& args);
+// Whether files read may write files through OUTPUT (off unless --allow-output was given).
+bool toolAllowsOutput();

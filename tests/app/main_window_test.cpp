@@ -13,8 +13,10 @@
 #include "app/settings_dialog.h"
 #include "app/vistra_view.h"
 #include "env/environment.h"
+#include "env/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
+#include "platform/paths.h"
 #include "render/context_glx.h"
 #include "render/drawarea.h"
 #include "render/selection.h"
@@ -156,6 +158,7 @@ private Q_SLOTS:
         QVERIFY(!start.exitCode);
         frame_->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        startBoxes_ = ui_.boxes;
     }
 
     void cleanupTestCase() {
@@ -163,6 +166,23 @@ private Q_SLOTS:
         frame_.reset();
         uiSetBackend(nullptr);
         uiSetTimerBackend(previousTimers_);
+    }
+
+    // ctest also starts this case from outside data/, with ORVEN_ENV relative to that directory: the
+    // store must be found all the same.
+    void theDataStoreIsFoundWhereverTheProgramStarts() {
+        QStringList captions;
+        for (const MessageBoxRequest& box : startBoxes_)
+            captions << QString::fromStdString(box.caption + ": " + box.text);
+        QVERIFY2(startBoxes_.empty(), qPrintable(captions.join("; ")));
+        QVERIFY(z3IsLoaded());
+        QVERIFY(z3FindMessage(1326));
+        const std::optional<std::string> master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+        QVERIFY(master && platform::isAbsolutePath(*master));
+        QVERIFY(frame_->openFile(*master + "/demo.scn"));
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(s3GetSceneCount() > 0);
+        QVERIFY(!s3GetModelGroups(s3GetSceneModel(s3GetScene(0))).empty());
     }
 
     void numbersStayInTheCLocale() {
@@ -945,6 +965,7 @@ private:
     }
 
     RecordingUi ui_;
+    std::vector<MessageBoxRequest> startBoxes_; // the boxes raised while the window started
     QtTimers timers_;
     TimerBackend* previousTimers_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;

@@ -103,7 +103,10 @@ void dbApplySceneTime(float time) {
     g_appliedTime = time;
 }
 
-void dbApplyCurrentSceneTime() { dbApplySceneTime(dbGetSceneTime()); }
+void dbApplyCurrentSceneTime() {
+    if (!g_sceneTime) g_sceneTime = 0.0f;
+    loadRecords(false);
+}
 
 void dbSetUserGeometryDirectory(const std::optional<std::string>& dir) {
     g_userDirectory = dir ? std::optional<std::string>(platform::toSlashes(*dir)) : std::nullopt;

@@ -37,7 +37,8 @@ void dbReleaseSceneTime();
 // for a texture without a file name, 1379 for one that cannot be loaded). When the records were
 // loaded for that very time already, only entries still without a record get one.
 void dbApplySceneTime(float time);
-// dbApplySceneTime at the time set, 0 when none has been: the records an export writes.
+// The records an export writes: entries still without a record get theirs at the time set (0 when
+// none has been); records already there are kept as they are (what the view shows, edits included).
 void dbApplyCurrentSceneTime();
 
 // The user geometry directory ('/' separators); empty optional when unset.

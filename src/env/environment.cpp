@@ -277,7 +277,7 @@ void resolveHomeAgainstFile() {
     std::optional<std::string>& home = g_env[static_cast<int>(EnvKey::HOME_PATH)].slot.text;
     if (g_envFilePath.empty() || !home) return;
     const std::string value = platform::toSlashes(*home);
-    if (platform::isAbsolutePath(value) || value.find(':') != std::string::npos) return;
+    if (platform::isAbsolutePath(value)) return; // a drive prefix means nothing here, as for every directory
     const std::string dir = absoluteDirectoryOf(g_envFilePath);
     home = value.empty() ? dir : withoutDotSteps(platform::joinPath(dir, value));
 }

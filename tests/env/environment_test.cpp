@@ -86,16 +86,17 @@ TEST(Environment, RelativeDirectoriesHangBelowHomePath) {
 TEST(Environment, OldKeyNamesAreReadAsTheirCurrentNames) {
     EnvFile env("FILE_PATH_SCENE = /data/scn;\nTIMER_PATH=timer\nHELP_PATH=c:\\help\n");
     EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_SCENE), "/data/scn");
-    EXPECT_EQ(text(EnvKey::FILE_PATH_TIMER), "../../timer");
+    // Relative values hang below the default HOME_PATH, itself below the file's directory.
+    EXPECT_EQ(text(EnvKey::FILE_PATH_TIMER), env.dir.path() + "/../../timer");
     // A drive prefix means nothing here: the value is relative like any other.
-    EXPECT_EQ(text(EnvKey::FILE_PATH_HELP), "../../c:/help");
+    EXPECT_EQ(text(EnvKey::FILE_PATH_HELP), env.dir.path() + "/../../c:/help");
     EXPECT_TRUE(env.state.ui.boxes.empty());
 }
 
 TEST(Environment, BackslashDirectoriesAreAbsoluteAndTurnedToSlashes) {
     EnvFile env("FILE_PATH_DXF=\\\\server\\share\\dxf\nFILE_PATH_SNAPSHOT=snap\\shots\n");
     EXPECT_EQ(text(EnvKey::FILE_PATH_DXF), "//server/share/dxf");
-    EXPECT_EQ(text(EnvKey::FILE_PATH_SNAPSHOT), "../../snap/shots");
+    EXPECT_EQ(text(EnvKey::FILE_PATH_SNAPSHOT), env.dir.path() + "/../../snap/shots");
 }
 
 TEST(Environment, ResolvingTwiceGivesTheSameText) {
@@ -303,7 +304,7 @@ TEST(Environment, RelativeHomePathHangsBelowTheFilesDirectoryWhereverTheProgramS
         {"HOME_PATH=sub\\dir\n", true, "/sub/dir"},
         {"", true, "/../.."},
         {"HOME_PATH=/srv/vistra\n", false, "/srv/vistra"},
-        {"HOME_PATH=C:/orven\n", false, "C:/orven"},
+        {"HOME_PATH=C:/orven\n", true, "/C:/orven"}, // a drive prefix means nothing here
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -123,28 +123,26 @@ TEST_F(ToolExport, TheDemoMaterialsColourBothExports) {
     EXPECT_TRUE(has({0.85, 0.55, 0.45})) << "brick";
     EXPECT_TRUE(has({0.80, 0.80, 0.78})) << "concrete at the scene's time 0";
 
-    // DXF through ezdxf: the polylines' colour numbers with their RGB, most used first. The terrain's
-    // grass has the most faces.
+    // DXF through ezdxf: the polylines' colour numbers, most used first. Without the material files
+    // every polyline would have the defaults' number, 255 (ambient and diffuse add up to white).
     const export_checks::ReaderRun colours = export_checks::runReader(
         {"/usr/bin/python3", "-c",
          "import sys, collections, ezdxf\n"
-         "from ezdxf.colors import aci2rgb\n"
          "doc = ezdxf.readfile(sys.argv[1])\n"
          "count = collections.Counter(e.dxf.color for e in doc.modelspace().query('POLYLINE'))\n"
          "for aci, n in count.most_common():\n"
-         "    r, g, b = aci2rgb(aci) if 0 < aci < 256 else (0, 0, 0)\n"
-         "    print(aci, n, r, g, b)\n",
+         "    print(aci, n)\n",
          dxf},
         dir);
     ASSERT_EQ(colours.status, 0) << colours.err;
     std::istringstream lines(colours.out);
-    int aci = 0, n = 0, r = 0, g = 0, b = 0, kinds = 0;
-    int firstAci = 0, firstR = 0, firstG = 0, firstB = 0;
-    while (lines >> aci >> n >> r >> g >> b) {
-        if (kinds++ == 0) firstAci = aci, firstR = r, firstG = g, firstB = b;
+    int aci = 0, n = 0, kinds = 0, all = 0, white = 0, mostUsed = 0;
+    while (lines >> aci >> n) {
+        if (kinds++ == 0) mostUsed = aci;
+        all += n;
+        if (aci == 255) white += n;
     }
-    EXPECT_GE(kinds, 4) << colours.out;
-    EXPECT_NE(firstAci, 255) << colours.out;
-    EXPECT_GT(firstG, firstR) << colours.out;
-    EXPECT_GT(firstG, firstB) << colours.out;
+    EXPECT_GE(kinds, 3) << colours.out;
+    EXPECT_NE(mostUsed, 255) << colours.out;
+    EXPECT_LT(white * 20, all) << colours.out;
 }

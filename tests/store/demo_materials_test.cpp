@@ -77,11 +77,17 @@ TEST_F(DemoMaterials, TheSceneTimeIsAppliedOnceForEveryFrontEnd) {
     EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.80f, 1e-6);
     dbApplySceneTime(30);
     EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.62f, 1e-6);
-    // Without any time set, the current one is 0.
+    // What an export needs: records kept as they are (an edited colour stays), missing ones at the time
+    // set, 0 when none has been.
+    d3GetMaterialData(concrete)->diffuse[0] = 0.25f;
     dbReleaseSceneTime();
+    const int plaster = d3RegisterMaterial("plaster");
     dbApplyCurrentSceneTime();
     EXPECT_TRUE(dbHasSceneTime());
-    EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.80f, 1e-6);
+    EXPECT_EQ(dbGetSceneTime(), 0.0f);
+    EXPECT_FLOAT_EQ(d3GetMaterialData(concrete)->diffuse[0], 0.25f);
+    ASSERT_TRUE(d3GetMaterialData(plaster));
+    EXPECT_NEAR(d3GetMaterialData(plaster)->diffuse[0], 0.92f, 1e-6);
     EXPECT_TRUE(state.ui.boxes.empty()) << state.ui.boxes.front().caption << ": " << state.ui.boxes.front().text;
 }
 

@@ -263,6 +263,19 @@ private Q_SLOTS:
 
     // ---- selection, move, save -------------------------------------------------------------
 
+    void aGeometryFileIsShownUnderTheDemoScenesLights() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        // Without a scene of its own the document gets the demo scene's sun and fill light, so that no
+        // side of a building is left dark; the view is fitted in perspective.
+        const G3Drawarea* area = g3CurrentDrawareaRecord();
+        QVERIFY(area && area->hasLightGroup);
+        QCOMPARE(area->lightGroup.lights.size(), std::size_t(2));
+        QVERIFY((area->lightGroup.lights[0].position == std::array<float, 4>{-0.4f, -0.6f, 0.7f, 0.0f}));
+        QVERIFY((area->lightGroup.lights[1].position == std::array<float, 4>{0.5f, 0.4f, 0.3f, 0.0f}));
+        QCOMPARE(g3GetViewMode(), int(G3_VIEW_PERSPECTIVE));
+    }
+
     void clickingSelectsAndHighlightsTheGroupUnderTheMouse() {
         openDemoGeometryInPlan();
         CDrawingFrame* drawing = frame_->view()->drawingFrame();

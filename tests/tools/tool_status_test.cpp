@@ -94,9 +94,19 @@ TEST(VistraToolStart, TheBundledStoreIsFoundFromAnyDirectory) {
     }
 }
 
+// Broken documents are written by the tests that need them: the fixtures directory holds good ones
+// only (every file there is read back and forth by the writers' tests).
+const char* const kBadStatement = "C0=COORD(0,0,0);C1=COORD(1,0,0);C2=COORD(1,1,0);\n"
+                                  "P0=VERTEX(C0);P1=VERTEX(C1);P2=VERTEX(C2);F=FACE(P0,P1,P2);G=GROUP(面);"
+                                  "GROUP_FACE(G,F);\n"
+                                  "X=nosuch(1);\n";
+const char* const kMissingModel = "CAM=CAMERA(10,10,10,0,0,0,0,0,1,45,1.3333,1,1000);\n"
+                                  "M=MODEL(\"not_there.geo\");\n"
+                                  "S=SCENE(3D,,,M,,,CAM,);\n";
+
 TEST(VistraToolStatus, ReaderErrorsFailTheWorkUnlessKeptGoing) {
     TempDir scratch;
-    const std::string file = kFixtures + "bad_statement.geo";
+    const std::string file = scratch.write("bad_statement.geo", kBadStatement);
     struct Case {
         std::vector<std::string> args;
         std::string output; // the file the command writes ("" for info)
@@ -135,12 +145,11 @@ TEST(VistraToolStatus, ReaderErrorsFailTheWorkUnlessKeptGoing) {
 
 TEST(VistraToolStatus, AScenePictureWithoutItsModelIsAnError) {
     TempDir scratch;
-    for (const char* scene : {"no_model.scn", "missing_model.scn"}) {
+    for (const std::string& scene : {kFixtures + "no_model.scn", scratch.write("missing_model.scn", kMissingModel)}) {
         SCOPED_TRACE(scene);
         const std::string picture = scratch.file("empty.jpg");
         // Accepting reader errors does not make an empty picture right.
-        ToolRun r = runTool({"render", "--env", "odbms.set", "--keep-going", kFixtures + scene, "--size", "32x24",
-                             "-o", picture},
+        ToolRun r = runTool({"render", "--env", "odbms.set", "--keep-going", scene, "--size", "32x24", "-o", picture},
                             kData, scratch);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("model"), std::string::npos) << r.err;

@@ -54,9 +54,9 @@ const char* const kUsage =
     "exit status:\n"
     "  0  the work was done and the reader reported no errors\n"
     "  1  a file could not be read, the reader reported errors (printed on standard error; without\n"
-    "     --keep-going nothing is written), or the work failed; also when the environment file or\n"
-    "     the message catalogue is missing, unreadable or not what it should be (every command but\n"
-    "     image, which needs neither), as the run would go on with built-in defaults\n"
+    "     --keep-going nothing is written), or the work failed; also when the environment file\n"
+    "     (every command but image) or the message catalogue (info, render, export) is missing,\n"
+    "     unreadable or not what it should be, as the run would go on with built-in defaults\n"
     "  2  bad usage\n";
 
 } // namespace

@@ -133,16 +133,7 @@ bool saveModelFiles(const std::vector<ModelFile>& files, std::vector<std::string
 
 void showDocument(const MainState& state) {
     const S3Scene* scene = state.fileKind == FILE_KIND_SCENE ? s3GetScene(state.currentScene) : nullptr;
-    if (scene) {
-        g3ApplyScene(scene);
-        if (!scene->camera) g3SetViewMode(G3_VIEW_PERSPECTIVE);
-        return;
-    }
-    g3ResetScene();
-    const std::vector<D3Group*> roots = d3GetRootGroups();
-    g3SetGroups(roots);
-    g3SetSceneTime(0); // gives the file's materials and textures their records
-    g3SetViewMode(G3_VIEW_PERSPECTIVE);
+    g3ShowDocument(scene);
 }
 
 void installSceneDrawing() {

@@ -1,7 +1,9 @@
 #include "env/datastore.h"
 
 #include "env/datastore_images.h"
+#include "env/material_file.h"
 #include "env/message_catalogue.h"
+#include "geometry/model.h"
 #include "platform/paths.h"
 
 #include <climits>
@@ -12,6 +14,7 @@ namespace {
 int g_slot = 0;
 int g_searchMode[DB_SLOTS] = {};
 std::optional<float> g_sceneTime;
+std::optional<float> g_appliedTime; // the time every material and texture record was loaded for
 std::optional<std::string> g_userDirectory;
 DbLoaders g_loaders;
 
@@ -46,6 +49,7 @@ int dbGetDB() { return g_slot; }
 
 int dbInitialize() {
     g_sceneTime = std::nullopt;
+    g_appliedTime = std::nullopt;
     return 1;
 }
 
@@ -59,10 +63,50 @@ int dbOpen(int slot) {
 int dbExit() { return 1; }
 int dbSearchMode(int slot) { return slot >= 0 && slot < DB_SLOTS ? g_searchMode[slot] : 0; }
 
-void dbSetSceneTime(float time) { g_sceneTime = time; }
+void dbSetSceneTime(float time) {
+    // The records stay those of the time they were loaded for: only dbApplySceneTime renews them.
+    if (g_appliedTime != time) g_appliedTime.reset();
+    g_sceneTime = time;
+}
 float dbGetSceneTime() { return g_sceneTime.value_or(0.0f); }
 bool dbHasSceneTime() { return g_sceneTime.has_value(); }
-void dbReleaseSceneTime() { g_sceneTime.reset(); }
+void dbReleaseSceneTime() {
+    g_sceneTime.reset();
+    g_appliedTime.reset();
+}
+
+namespace {
+// Gives the materials and textures of the registries their records: all of them (a new time may
+// change every material), or only those without one yet (a document just read registers its names
+// without records).
+void loadRecords(bool all) {
+    for (int m = 1; m < d3GetMaterialCount(); ++m)
+        if (all || !d3GetMaterialData(m)) dbApplyMaterial(m);
+    for (int t = 1; t < d3GetTextureCount(); ++t) {
+        if (!all && d3GetTextureData(t)) continue;
+        const char* name = d3GetTextureName(t);
+        if (!name || !*name)
+            z3Message(1378);
+        else if (!dbAttachTexture(t))
+            z3Message(1379, std::string(name));
+    }
+}
+} // namespace
+
+void dbApplySceneTime(float time) {
+    if (g_sceneTime == time && g_appliedTime == time) {
+        loadRecords(false);
+        return;
+    }
+    dbSetSceneTime(time);
+    loadRecords(true);
+    g_appliedTime = time;
+}
+
+void dbApplyCurrentSceneTime() {
+    if (!g_sceneTime) g_sceneTime = 0.0f;
+    loadRecords(false);
+}
 
 void dbSetUserGeometryDirectory(const std::optional<std::string>& dir) {
     g_userDirectory = dir ? std::optional<std::string>(platform::toSlashes(*dir)) : std::nullopt;
@@ -161,14 +205,22 @@ int dbLoadScene(const char* name, std::vector<void*>* scenes) {
     return static_cast<int>(added.size());
 }
 
-int dbLoadGeometry(const char* name, D3Group** holder) {
-    if (holder) *holder = nullptr;
+int dbLoadGeometryGroups(const char* name, std::vector<D3Group*>* groups) {
+    if (groups) groups->clear();
     if (!name || !g_loaders.loadGeometry) return 0;
     std::optional<std::string> path = dbResolveGeometryPath(name);
     if (!path) return 0;
-    D3Group* group = g_loaders.loadGeometry(*path);
-    if (!group) return 0;
-    if (holder) *holder = group;
+    std::vector<D3Group*> loaded = g_loaders.loadGeometry(*path);
+    std::erase(loaded, nullptr);
+    if (groups) *groups = loaded;
+    return static_cast<int>(loaded.size());
+}
+
+int dbLoadGeometry(const char* name, D3Group** holder) {
+    if (holder) *holder = nullptr;
+    std::vector<D3Group*> groups;
+    if (dbLoadGeometryGroups(name, &groups) == 0) return 0;
+    if (holder) *holder = groups.front();
     return 1;
 }
 
@@ -176,6 +228,7 @@ void dbReset() {
     g_slot = 0;
     for (int& m : g_searchMode) m = 0;
     g_sceneTime.reset();
+    g_appliedTime.reset();
     g_userDirectory.reset();
     dbReleaseTextures();
 }

@@ -26,11 +26,20 @@ int dbExit();
 // The search mode recorded for a slot when it was opened.
 int dbSearchMode(int slot);
 
-// The scene time used by material lookups, and whether one has been set.
+// The scene time used by material lookups, and whether one has been set. Setting it alone leaves the
+// records of the registries as they are; dbApplySceneTime renews them.
 void dbSetSceneTime(float time);
 float dbGetSceneTime();
 bool dbHasSceneTime();
 void dbReleaseSceneTime();
+// The scene time as every front end (view, window, exports, vistra-tool) applies it: the lookups move
+// to `time` and every material and texture of the registries gets its record for it (messages 1378
+// for a texture without a file name, 1379 for one that cannot be loaded). When the records were
+// loaded for that very time already, only entries still without a record get one.
+void dbApplySceneTime(float time);
+// The records an export writes: entries still without a record get theirs at the time set (0 when
+// none has been); records already there are kept as they are (what the view shows, edits included).
+void dbApplyCurrentSceneTime();
 
 // The user geometry directory ('/' separators); empty optional when unset.
 void dbSetUserGeometryDirectory(const std::optional<std::string>& dir);
@@ -55,15 +64,18 @@ std::optional<std::string> dbResolveGeometryPath(const std::string& name);
 struct DbLoaders {
     // Reads a scene file into the scene model; returns the scenes it added, in order.
     std::function<std::vector<void*>(const std::string& path)> loadScene;
-    // Loads a geometry file; returns its top group or null.
-    std::function<D3Group*(const std::string& path)> loadGeometry;
+    // Loads a geometry file; returns its top groups (the file's groups that are roots), none on failure.
+    std::function<std::vector<D3Group*>(const std::string& path)> loadGeometry;
 };
 void dbSetLoaders(DbLoaders loaders);
 
 // The number of scenes the file added (0 on any failure), with the scenes.
 int dbLoadScene(const char* name, std::vector<void*>* scenes);
-// 1 with the loaded geometry's top group, or 0.
+// 1 with the loaded geometry's first top group, or 0.
 int dbLoadGeometry(const char* name, D3Group** holder);
+// The number of top groups of the loaded geometry file (0 on any failure), with the groups in the
+// file's order: a scene shows them all.
+int dbLoadGeometryGroups(const char* name, std::vector<D3Group*>* groups);
 
 // Forgets everything (tests and shutdown): slot 0, no user directory, no scene time, no pictures.
 void dbReset();

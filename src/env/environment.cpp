@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -118,8 +119,26 @@ struct Entry {
 std::array<Entry, E3_KEY_COUNT> g_env;
 bool g_loaded = false;
 std::string g_envFilePath; // the file the values were read from
+std::vector<std::string> g_problems; // what went wrong while the file was looked for and read
 
 void box(const std::string& text, const std::string& caption) { uiMessageBox(text, caption); }
+
+// "a/./b/." as "a/b"; ".." steps are kept (a link in the path would make dropping them wrong).
+std::string withoutDotSteps(const std::string& path) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string step = path.substr(start, end - start);
+        if (step != "." && !(step.empty() && start > 0)) {
+            if (!out.empty() && out.back() != '/') out += '/';
+            out += step.empty() ? "/" : step;
+        }
+        start = end + 1;
+    }
+    return out.empty() ? "." : out;
+}
 
 bool isCollectionDirectory(int index, int* base, const char** suffix) {
     static const char* const kSuffixes[] = {"scene", "geometry", "image", "material", "texture"};
@@ -235,6 +254,38 @@ void resolveDirectory(int index) {
     e.resolved = true;
 }
 
+// The directory a file lies in, absolute, without "." steps: relative values of the file hang below it
+// wherever the program was started.
+std::string absoluteDirectoryOf(const std::string& file) {
+    std::string dir = platform::directoryPart(platform::toSlashes(file));
+    if (dir.empty() && platform::isAbsolutePath(file)) dir = "/";
+    std::error_code ec;
+    // The file was just read, so its directory exists: its real path has no "." or ".." steps.
+    const std::filesystem::path real = std::filesystem::canonical(dir.empty() ? "." : dir, ec);
+    if (!ec) return real.string();
+    if (!platform::isAbsolutePath(dir)) {
+        const std::string cwd = std::filesystem::current_path(ec).string();
+        if (ec) return dir.empty() ? "." : dir;
+        dir = platform::joinPath(cwd, dir);
+    }
+    return withoutDotSteps(dir);
+}
+
+// A relative HOME_PATH (the file's or the default) is taken from the directory of the file that was
+// read, so that a store works whichever directory the program is started from.
+void resolveHomeAgainstFile() {
+    std::optional<std::string>& home = g_env[static_cast<int>(EnvKey::HOME_PATH)].slot.text;
+    if (g_envFilePath.empty() || !home) return;
+    const std::string value = platform::toSlashes(*home);
+    if (platform::isAbsolutePath(value)) return; // a drive prefix means nothing here, as for every directory
+    const std::string dir = absoluteDirectoryOf(g_envFilePath);
+    home = value.empty() ? dir : withoutDotSteps(platform::joinPath(dir, value));
+}
+
+// What one line did to the table.
+enum class LineResult { Stored, Skipped, UnknownKey };
+LineResult parseEnvLine(const std::string& line);
+
 void locateAndLoad() {
     // The process variable names the file; a set but unreadable name is passed on so that the
     // loader reports that very path before falling back to the current directory.
@@ -285,12 +336,16 @@ void e3LoadEnvFile(const char* path) {
     e3ClearEnv();
     e3SetDefaults();
     g_envFilePath.clear();
+    g_problems.clear();
 
     platform::LineReader reader;
     bool opened = false;
     if (path) {
         opened = reader.open(path);
-        if (!opened) box(path, kOpenFailCaption);
+        if (!opened) {
+            box(path, kOpenFailCaption);
+            g_problems.push_back(std::string("cannot open the environment file ") + path);
+        }
     }
     if (!opened) {
         if (reader.open("odbms.set")) {
@@ -298,6 +353,7 @@ void e3LoadEnvFile(const char* path) {
             g_envFilePath = "odbms.set";
         } else {
             box(path ? path : "", kOpenFailCaption);
+            if (!path) g_problems.push_back("no environment file: ORVEN_ENV is not set and there is no odbms.set here");
             return;
         }
     } else {
@@ -305,15 +361,31 @@ void e3LoadEnvFile(const char* path) {
     }
 
     std::string line;
+    int number = 0, settings = 0;
     while (reader.next(line)) {
+        ++number;
         if (line.empty() || line[0] == '#') continue;
         if (line.size() > kMaxLine) {
             // A longer line would be read as pieces, each taken for a line of its own: refuse it whole.
             box(platform::utf8Truncate(platform::textToUtf8(line), 80) + " ...", "odbms.set line too long");
+            g_problems.push_back(g_envFilePath + " line " + std::to_string(number) + " is too long");
             continue;
         }
-        e3ParseEnvLine(platform::textToUtf8(line));
+        const std::string text = platform::textToUtf8(line);
+        switch (parseEnvLine(text)) {
+        case LineResult::Stored:
+            ++settings;
+            break;
+        case LineResult::UnknownKey:
+            g_problems.push_back(g_envFilePath + " line " + std::to_string(number) + " has an unknown key");
+            break;
+        case LineResult::Skipped:
+            break;
+        }
     }
+    // A picture or any other file named by mistake has no "KEY = value" line.
+    if (settings == 0) g_problems.push_back(g_envFilePath + " sets nothing: it is not an environment file");
+    resolveHomeAgainstFile();
 }
 
 namespace {
@@ -352,18 +424,22 @@ std::optional<EnvLine> splitEnvLine(const std::string& rawLine) {
     return out;
 }
 
-} // namespace
-
-void e3ParseEnvLine(const std::string& rawLine) {
+LineResult parseEnvLine(const std::string& rawLine) {
     const std::optional<EnvLine> line = splitEnvLine(rawLine);
-    if (!line || line->ignored) return;
+    if (!line || line->ignored) return LineResult::Skipped;
     int index = e3FindKey(line->key);
     if (index < 0) {
         box(line->key, "odbms.set format undefined");
-        return;
+        return LineResult::UnknownKey;
     }
     storeValue(index, line->value);
+    return LineResult::Stored;
 }
+} // namespace
+
+void e3ParseEnvLine(const std::string& rawLine) { parseEnvLine(rawLine); }
+
+const std::vector<std::string>& e3GetLoadProblems() { return g_problems; }
 
 const std::string& e3GetEnvFilePath() { return g_envFilePath; }
 
@@ -426,4 +502,5 @@ void e3Reset() {
     e3ClearEnv();
     g_loaded = false;
     g_envFilePath.clear();
+    g_problems.clear();
 }

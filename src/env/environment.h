@@ -1,7 +1,8 @@
 #pragma once
 // The environment: 61 settings read from the environment file "odbms.set", addressed by key index.
 // The file is found through the ORVEN_ENV variable (or the current directory) and read on the first
-// query; directory values are made absolute against HOME_PATH when they are first asked for.
+// query. A relative HOME_PATH is taken from the directory of the file read (with no file, from the
+// current directory); directory values are made absolute against HOME_PATH when first asked for.
 
 #include <optional>
 #include <string>
@@ -121,13 +122,18 @@ void dbSetString(std::optional<std::string>& slot, const char* text);
 void e3ClearEnv();
 // Stores the built-in defaults.
 void e3SetDefaults();
-// Clears, sets the defaults and reads the file at `path` (null: "odbms.set" in the current directory).
+// Clears, sets the defaults and reads the file at `path` (null: "odbms.set" in the current directory);
+// a relative HOME_PATH then hangs below the directory of the file read.
 void e3LoadEnvFile(const char* path);
 // Applies one "KEY = value" line.
 void e3ParseEnvLine(const std::string& line);
 
 // The file the values were read from ("" before loading, or when no file could be opened).
 const std::string& e3GetEnvFilePath();
+// What went wrong while the file was looked for and read, a sentence each (English, for batch runs
+// that must not go on with defaults): a named file that could not be opened, no file at all, lines with
+// unknown keys or too long to be read, a file that sets nothing. Empty when the file was read cleanly.
+const std::vector<std::string>& e3GetLoadProblems();
 // What the reader would stumble over in the text of an environment file, a line each ("行 N: ..."):
 // unknown keys and lines too long to be read. Comments, blank lines and lines without "=" are fine.
 std::vector<std::string> e3CheckEnvText(const std::string& text);

@@ -17,6 +17,7 @@ const char* const kFileName = "ERR_MSG.txt";
 
 std::vector<CatalogueRecord> g_records;
 bool g_loaded = false;
+std::string g_loadProblem; // why the catalogue is missing or incomplete
 PendingMessage g_pending;
 
 bool isMessageLine(const std::string& line) {
@@ -133,6 +134,7 @@ int show(const PendingMessage& m) {
 void z3LoadMessageText(const std::string& content) {
     g_records.clear();
     g_loaded = false;
+    g_loadProblem.clear();
     const std::vector<std::string> lines = splitLines(content);
 
     std::size_t counted = 0;
@@ -162,7 +164,10 @@ void z3LoadMessageText(const std::string& content) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%zu/%zu loaded", g_records.size(), counted);
         uiMessageBox(buf, "z3LoadMessage() could't get all messages");
+        g_loadProblem = std::string("the message catalogue has bad lines (") + buf + ")";
     }
+    // Anything else named ERR_MSG.txt (a picture, an empty file) has no message line at all.
+    if (g_records.empty()) g_loadProblem = "the message catalogue holds no messages";
 }
 
 void z3LoadMessage() {
@@ -177,18 +182,23 @@ void z3LoadMessage() {
         content = platform::readFile(kFileName);
         if (!content) {
             uiMessageBox("本セッションでエラーは正しく報告されません", "警告(Z3err)");
+            g_loadProblem = "cannot open the message catalogue " + path;
             return;
         }
         path = kFileName;
     }
     z3LoadMessageText(*content);
+    if (!g_loadProblem.empty()) g_loadProblem += ": " + path;
 }
 
 void z3FreeMessage() {
     g_records.clear();
     g_records.shrink_to_fit();
     g_loaded = false;
+    g_loadProblem.clear();
 }
+
+const std::string& z3GetLoadProblem() { return g_loadProblem; }
 
 bool z3IsLoaded() { return g_loaded; }
 

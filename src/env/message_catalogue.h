@@ -30,6 +30,9 @@ void z3LoadMessageText(const std::string& content);
 // Releases the catalogue and clears the loaded flag.
 void z3FreeMessage();
 bool z3IsLoaded();
+// Why the last load left the catalogue missing or incomplete (English, for batch runs): no file could
+// be opened, the file holds no message, or some lines could not be read. Empty when all is well.
+const std::string& z3GetLoadProblem();
 const std::vector<CatalogueRecord>& z3Catalogue();
 // The record of a number (first match), or null.
 const CatalogueRecord* z3FindMessage(int number);

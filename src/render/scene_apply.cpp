@@ -3,9 +3,7 @@
 #include "render/scene_draw.h"
 
 #include "env/datastore.h"
-#include "env/datastore_images.h"
-#include "env/material_file.h"
-#include "env/message_catalogue.h"
+#include "geometry/model.h"
 #include "render/state.h"
 #include "render/view.h"
 #include "scene/scene.h"
@@ -46,41 +44,42 @@ void g3ResetScene() {
     a->highlights.clear();
 }
 
-namespace {
-// Gives the materials and textures of the model their records: all of them (a new time may change
-// every material), or only those without one yet (a document just read registers its names
-// without records).
-void loadRecords(bool all) {
-    for (int m = 1; m < d3GetMaterialCount(); ++m)
-        if (all || !d3GetMaterialData(m)) dbApplyMaterial(m);
-    for (int t = 1; t < d3GetTextureCount(); ++t) {
-        if (!all && d3GetTextureData(t)) continue;
-        const char* name = d3GetTextureName(t);
-        if (!name || !*name)
-            z3Message(1378);
-        else if (!dbAttachTexture(t))
-            z3Message(1379, std::string(name));
-    }
+G3LightGroup g3DocumentLightGroup() {
+    // The bundled demo scene's lights: a warm sun from the south-west above and a cool fill light
+    // from the opposite side, so that no side of a shape is left in the dark.
+    G3LightGroup group;
+    G3Light sun;
+    sun.name = "SUN";
+    sun.color = {1.0f, 0.97f, 0.9f};
+    sun.position = {-0.4f, -0.6f, 0.7f, 0.0f};
+    G3Light fill;
+    fill.name = "FILL";
+    fill.color = {0.35f, 0.38f, 0.45f};
+    fill.position = {0.5f, 0.4f, 0.3f, 0.0f};
+    group.lights = {sun, fill};
+    return group;
 }
 
-// Whether the data store reads materials at `time` already. It starts without a time (every record
-// then has the defaults) and is not told when a scene reset puts the draw area's time back to 0.
-bool dataStoreAt(float time) {
-    static const float kNoTime = G3Drawarea{}.sceneTime;
-    return dbHasSceneTime() ? dbGetSceneTime() == time : time == kNoTime;
+void g3ShowDocument(const S3Scene* scene) {
+    if (scene) {
+        g3ApplyScene(scene);
+        // A scene without a camera shows all of its model, as a geometry file does.
+        if (!scene->camera) g3SetViewMode(G3_VIEW_PERSPECTIVE);
+        return;
+    }
+    g3ResetScene();
+    const G3LightGroup lights = g3DocumentLightGroup();
+    g3SetLightGroupRecord(&lights);
+    g3SetGroups(d3GetRootGroups());
+    g3SetSceneTime(0); // gives the file's materials and textures their records
+    g3SetViewMode(G3_VIEW_PERSPECTIVE);
 }
-} // namespace
 
 void g3SetSceneTime(float time) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a) return;
-    if (a->sceneTime == time && dataStoreAt(time)) {
-        loadRecords(false);
-        return;
-    }
     a->sceneTime = time;
-    dbSetTime(time);
-    loadRecords(true);
+    dbApplySceneTime(time);
 }
 
 void g3DrawImage(int width, int height, const std::uint32_t* pixels) {

@@ -23,10 +23,18 @@ void g3ResetScene();
 // Replaces the draw area's light group by a copy of `group` (null: none).
 void g3SetLightGroup(const S3LightGroup* group);
 void g3SetLightGroupRecord(const G3LightGroup* group);
-// A time equal to the stored one does nothing. Another is stored and handed to the material lookup;
-// then every material of the registry is loaded again and every texture gets its image again
-// (messages 1378 for a texture without a file name, 1379 for one that cannot be loaded).
+// Stores the draw area's time and applies it to the data store (dbApplySceneTime): at a new time
+// every material and texture of the registries gets its record again; at the time already applied,
+// only entries still without a record get one.
 void g3SetSceneTime(float time);
+
+// A document as the window and vistra-tool show it. A scene: g3ApplyScene, and without a camera the
+// whole scene fitted into a perspective view. No scene (a geometry document): the root groups under
+// the document lights, at time 0, fitted into a perspective view.
+void g3ShowDocument(const S3Scene* scene);
+// The lights of a document without a scene: those of the bundled demo scene, so that every side of a
+// shape reads.
+G3LightGroup g3DocumentLightGroup();
 
 // ---------------------------------------------------------------------------------------------------
 // Frame parts

@@ -116,8 +116,9 @@ S3Image* s3CreateImage(const std::string& name, const std::string& file) {
 }
 
 S3Model* s3CreateModel(const std::string& name, const std::string& file) {
-    D3Group* top = nullptr;
-    if (!dbLoadGeometry(file.c_str(), &top) || !top) return nullptr;
+    std::vector<D3Group*> tops;
+    if (dbLoadGeometryGroups(file.c_str(), &tops) == 0) return nullptr;
+    D3Group* top = tops.front();
     for (const auto& scene : state().scenes) {
         S3Model* m = scene->model;
         if (m && !m->roots.empty() && m->roots.front().group == top &&
@@ -126,7 +127,9 @@ S3Model* s3CreateModel(const std::string& name, const std::string& file) {
     }
     S3Model* model = adopt(std::make_unique<S3Model>(), name);
     model->file = file;
-    model->roots.push_back({top, top->serial});
+    // Every top group of the file: the program's own writer puts several into one file.
+    for (D3Group* g : tops)
+        model->roots.push_back({g, g->serial});
     return model;
 }
 

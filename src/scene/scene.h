@@ -132,8 +132,9 @@ S3Image* s3CreateImage(const std::string& name, const std::string& file);
 // is to be saved, nothing is read. Null for a null picture.
 S3Image* s3CreateImageFromPicture(const std::string& name, const std::string& file,
                                   std::shared_ptr<RgbaImage> picture);
-// Loads the geometry file with dbLoadGeometry; null when that yields no group. When a scene of the
-// table already has a model whose first group is the loaded group, that model is returned.
+// Loads the geometry file with dbLoadGeometryGroups and keeps all of its top groups; null when that
+// yields no group. When a scene of the table already has a model whose first group is the file's
+// first top group, that model is returned.
 S3Model* s3CreateModel(const std::string& name, const std::string& file);
 
 // A program-made scene (kind 0, automatic names): camera, light group with one white light, time 0.

@@ -2,6 +2,7 @@
 // Loading geometry files into the model.
 
 #include <string>
+#include <vector>
 
 struct D3Group;
 
@@ -9,7 +10,9 @@ struct D3Group;
 // model is empty, else as `label` with FILE). Returns the group, or null.
 D3Group* i3LoadQmfg(const std::string& label, const std::string& path);
 // Reads a file straight into the model; returns its first root group, or null when a line failed.
-D3Group* i3ReadGeometryFile(const std::string& path);
+// `roots`, when given, gets every group of the file that is a root afterwards (a file may hold several
+// top groups, as the writer makes them), in the file's order.
+D3Group* i3ReadGeometryFile(const std::string& path, std::vector<D3Group*>* roots = nullptr);
 // The first live file group that is `group` or has it below becomes detached (type 3): it no longer
 // stands for its file.
 void i3DetachFileGroup(D3Group* group);

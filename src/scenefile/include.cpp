@@ -213,19 +213,24 @@ D3Group* i3LoadQmfg(const std::string& label, const std::string& rawPath) {
     return e >= 0 ? ctx.symbols.group(e) : nullptr;
 }
 
-D3Group* i3ReadGeometryFile(const std::string& rawPath) {
+D3Group* i3ReadGeometryFile(const std::string& rawPath, std::vector<D3Group*>* roots) {
+    if (roots) roots->clear();
     I3SourceFile reader;
     const std::string path = platform::toSlashes(rawPath);
     if (!reader.open(path)) return nullptr;
     I3Context ctx;
     ctx.fileName = path;
     if (!i3ReadSourceFile(ctx, reader, i3ProcessScope(), [](const std::string&) { return 0; })) return nullptr;
+    D3Group* first = nullptr;
     for (int e = 0; e < ctx.symbols.size(); ++e) {
         if (ctx.symbols.kind(e) != I3K_GROUP) continue;
         D3Group* g = ctx.symbols.group(e);
-        if (g && g->isRoot()) return g;
+        if (!g || !g->isRoot()) continue;
+        if (!first) first = g;
+        if (!roots) break;
+        if (std::find(roots->begin(), roots->end(), g) == roots->end()) roots->push_back(g);
     }
-    return nullptr;
+    return first;
 }
 
 void i3DetachFileGroup(D3Group* group) {

@@ -19,29 +19,40 @@ namespace {
 
 // Top groups of the geometry files loaded for models, by resolved path, with their serials.
 struct Loaded {
-    D3Group* group;
-    std::uint64_t serial;
+    std::vector<D3Group*> groups;
+    std::vector<std::uint64_t> serials;
     std::string file; // the file actually read
 };
 std::unordered_map<std::string, Loaded> g_loadedGeometry;
 
-D3Group* loadGeometry(const std::string& path) {
+bool allAlive(const Loaded& loaded) {
+    for (std::size_t i = 0; i < loaded.groups.size(); ++i)
+        if (!d3IsGroupAlive(loaded.groups[i], loaded.serials[i])) return false;
+    return !loaded.groups.empty();
+}
+
+std::vector<D3Group*> loadGeometry(const std::string& path) {
     if (auto it = g_loadedGeometry.find(path); it != g_loadedGeometry.end()) {
-        if (d3IsGroupAlive(it->second.group, it->second.serial)) return it->second.group;
+        if (allAlive(it->second)) return it->second.groups;
         g_loadedGeometry.erase(it);
     }
     std::optional<std::string> found = i3ReferencePath(path.c_str());
-    if (!found) return nullptr;
-    D3Group* top = i3ReadGeometryFile(*found);
-    if (top) g_loadedGeometry[path] = {top, top->serial, *found};
-    return top;
+    if (!found) return {};
+    std::vector<D3Group*> tops;
+    if (!i3ReadGeometryFile(*found, &tops)) return {};
+    Loaded loaded{tops, {}, *found};
+    for (D3Group* g : tops)
+        loaded.serials.push_back(g->serial);
+    g_loadedGeometry[path] = std::move(loaded);
+    return tops;
 }
 
 } // namespace
 
 std::string i3ModelFilePath(const D3Group* top) {
     for (const auto& [name, loaded] : g_loadedGeometry)
-        if (loaded.group == top && d3IsGroupAlive(top, loaded.serial)) return loaded.file;
+        if (!loaded.groups.empty() && loaded.groups.front() == top && d3IsGroupAlive(top, loaded.serials.front()))
+            return loaded.file;
     return {};
 }
 

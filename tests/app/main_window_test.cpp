@@ -13,8 +13,10 @@
 #include "app/settings_dialog.h"
 #include "app/vistra_view.h"
 #include "env/environment.h"
+#include "env/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
+#include "platform/paths.h"
 #include "render/context_glx.h"
 #include "render/drawarea.h"
 #include "render/selection.h"
@@ -156,6 +158,7 @@ private Q_SLOTS:
         QVERIFY(!start.exitCode);
         frame_->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        startBoxes_ = ui_.boxes;
     }
 
     void cleanupTestCase() {
@@ -163,6 +166,23 @@ private Q_SLOTS:
         frame_.reset();
         uiSetBackend(nullptr);
         uiSetTimerBackend(previousTimers_);
+    }
+
+    // ctest also starts this case from outside data/, with ORVEN_ENV relative to that directory: the
+    // store must be found all the same.
+    void theDataStoreIsFoundWhereverTheProgramStarts() {
+        QStringList captions;
+        for (const MessageBoxRequest& box : startBoxes_)
+            captions << QString::fromStdString(box.caption + ": " + box.text);
+        QVERIFY2(startBoxes_.empty(), qPrintable(captions.join("; ")));
+        QVERIFY(z3IsLoaded());
+        QVERIFY(z3FindMessage(1326));
+        const std::optional<std::string> master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+        QVERIFY(master && platform::isAbsolutePath(*master));
+        QVERIFY(frame_->openFile(*master + "/demo.scn"));
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(s3GetSceneCount() > 0);
+        QVERIFY(!s3GetModelGroups(s3GetSceneModel(s3GetScene(0))).empty());
     }
 
     void numbersStayInTheCLocale() {
@@ -242,6 +262,19 @@ private Q_SLOTS:
     }
 
     // ---- selection, move, save -------------------------------------------------------------
+
+    void aGeometryFileIsShownUnderTheDemoScenesLights() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        // Without a scene of its own the document gets the demo scene's sun and fill light, so that no
+        // side of a building is left dark; the view is fitted in perspective.
+        const G3Drawarea* area = g3CurrentDrawareaRecord();
+        QVERIFY(area && area->hasLightGroup);
+        QCOMPARE(area->lightGroup.lights.size(), std::size_t(2));
+        QVERIFY((area->lightGroup.lights[0].position == std::array<float, 4>{-0.4f, -0.6f, 0.7f, 0.0f}));
+        QVERIFY((area->lightGroup.lights[1].position == std::array<float, 4>{0.5f, 0.4f, 0.3f, 0.0f}));
+        QCOMPARE(g3GetViewMode(), int(G3_VIEW_PERSPECTIVE));
+    }
 
     void clickingSelectsAndHighlightsTheGroupUnderTheMouse() {
         openDemoGeometryInPlan();
@@ -945,6 +978,7 @@ private:
     }
 
     RecordingUi ui_;
+    std::vector<MessageBoxRequest> startBoxes_; // the boxes raised while the window started
     QtTimers timers_;
     TimerBackend* previousTimers_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;

@@ -92,9 +92,9 @@ TEST_F(DataStoreTest, LoadsGoThroughTheRegisteredLoaders) {
                       asked.push_back(p);
                       return std::vector<void*>{&asked};
                   },
-                  [&](const std::string& p) -> D3Group* {
+                  [&](const std::string& p) -> std::vector<D3Group*> {
                       asked.push_back(p);
-                      return nullptr;
+                      return {};
                   }});
     dbSetDB(3);
     std::vector<void*> scenes;

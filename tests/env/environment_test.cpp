@@ -86,16 +86,17 @@ TEST(Environment, RelativeDirectoriesHangBelowHomePath) {
 TEST(Environment, OldKeyNamesAreReadAsTheirCurrentNames) {
     EnvFile env("FILE_PATH_SCENE = /data/scn;\nTIMER_PATH=timer\nHELP_PATH=c:\\help\n");
     EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_SCENE), "/data/scn");
-    EXPECT_EQ(text(EnvKey::FILE_PATH_TIMER), "../../timer");
+    // Relative values hang below the default HOME_PATH, itself below the file's directory.
+    EXPECT_EQ(text(EnvKey::FILE_PATH_TIMER), env.dir.path() + "/../../timer");
     // A drive prefix means nothing here: the value is relative like any other.
-    EXPECT_EQ(text(EnvKey::FILE_PATH_HELP), "../../c:/help");
+    EXPECT_EQ(text(EnvKey::FILE_PATH_HELP), env.dir.path() + "/../../c:/help");
     EXPECT_TRUE(env.state.ui.boxes.empty());
 }
 
 TEST(Environment, BackslashDirectoriesAreAbsoluteAndTurnedToSlashes) {
     EnvFile env("FILE_PATH_DXF=\\\\server\\share\\dxf\nFILE_PATH_SNAPSHOT=snap\\shots\n");
     EXPECT_EQ(text(EnvKey::FILE_PATH_DXF), "//server/share/dxf");
-    EXPECT_EQ(text(EnvKey::FILE_PATH_SNAPSHOT), "../../snap/shots");
+    EXPECT_EQ(text(EnvKey::FILE_PATH_SNAPSHOT), env.dir.path() + "/../../snap/shots");
 }
 
 TEST(Environment, ResolvingTwiceGivesTheSameText) {
@@ -171,7 +172,7 @@ TEST(Environment, OnlyAHashInTheFirstColumnMarksAComment) {
               (std::vector<std::string>{"odbms.set format undefined", "odbms.set format undefined"}));
     EXPECT_EQ(env.state.ui.boxes[0].text, "#");
     EXPECT_EQ(env.state.ui.boxes[1].text, "NO_SUCH_KEY");
-    EXPECT_EQ(text(EnvKey::HOME_PATH), "../..");
+    EXPECT_EQ(text(EnvKey::HOME_PATH), env.dir.path() + "/../.."); // the default, below the file's directory
     EXPECT_EQ(text(EnvKey::UNIT), "cm"); // reading goes on after a bad line
 }
 
@@ -187,7 +188,7 @@ TEST(Environment, OverlongLinesAreRefusedWholeNotReadInPieces) {
     EnvFile env(line + "\nSEGS=8\n");
     EXPECT_EQ(env.state.captions(), std::vector<std::string>{"odbms.set line too long"});
     EXPECT_EQ(text(EnvKey::UNIT), "m");
-    EXPECT_EQ(text(EnvKey::HOME_PATH), "../..");
+    EXPECT_EQ(text(EnvKey::HOME_PATH), env.dir.path() + "/../..");
     EXPECT_EQ(e3GetEnvParam(EnvKey::SEGS)->ints[0], 8);
 }
 
@@ -289,4 +290,80 @@ TEST(Environment, TheFileReadIsKnownAndATextIsCheckedAsTheReaderWouldTakeIt) {
     EXPECT_NE(problems[0].find("NO_SUCH_KEY"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("行 9"), std::string::npos) << problems[1];
     EXPECT_TRUE(e3CheckEnvText("").empty());
+}
+
+TEST(Environment, RelativeHomePathHangsBelowTheFilesDirectoryWhereverTheProgramStarts) {
+    struct Case {
+        const char* line;  // the file's HOME_PATH line ("" for none: the default)
+        bool belowFile;    // whether the home hangs below the file's directory
+        const char* home;  // what follows that directory, or the whole home
+    } cases[] = {
+        {"HOME_PATH=.\n", true, ""},
+        {"HOME_PATH=\n", true, ""},
+        {"HOME_PATH=./a/./b\n", true, "/a/b"},
+        {"HOME_PATH=sub\\dir\n", true, "/sub/dir"},
+        {"", true, "/../.."},
+        {"HOME_PATH=/srv/vistra\n", false, "/srv/vistra"},
+        {"HOME_PATH=C:/orven\n", true, "/C:/orven"}, // a drive prefix means nothing here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CleanState state;
+        TempDir store, elsewhere;
+        store.write("data/odbms.set", std::string(c.line) + "UNIT=m\n");
+        // The file named relative to the directory the program starts in, which is not the file's.
+        state.chdir(store.path());
+        state.setOrvenEnv("data/odbms.set");
+        const std::string home = c.belowFile ? store.file("data") + c.home : std::string(c.home);
+        EXPECT_EQ(text(EnvKey::HOME_PATH), home);
+        state.chdir(elsewhere.path()); // later queries do not depend on the directory either
+        EXPECT_EQ(text(EnvKey::BIN_PATH), home + "/orven/bin");
+        EXPECT_EQ(text(EnvKey::FILE_PATH_MASTER_SCENE), home + "/odb/scene");
+        EXPECT_TRUE(e3GetLoadProblems().empty());
+    }
+}
+
+TEST(Environment, TheFileInTheCurrentDirectoryIsItsOwnHome) {
+    CleanState state;
+    TempDir dir;
+    dir.write("odbms.set", "HOME_PATH=.\n");
+    state.chdir(dir.path());
+    EXPECT_EQ(text(EnvKey::TEMP_PATH), dir.path() + "/orven/temp");
+    EXPECT_TRUE(e3GetLoadProblems().empty()); // found without ORVEN_ENV: said in a box, but not a problem
+}
+
+TEST(Environment, LoadProblemsNameWhatABatchRunMustNotIgnore) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> content; // the file ORVEN_ENV names; none: it does not exist
+        std::vector<std::string> problems;  // a fragment of each problem, in order
+    } cases[] = {
+        {"a sound file", "HOME_PATH=/h\n# note\nUNIT=cm\nFILE_PATH_ODB=x\n", {}},
+        {"a missing file", std::nullopt, {"cannot open the environment file"}},
+        {"a picture", std::string("\xff\xd8\xff\xe0\0\x10JFIF\n\x01\x02", 13), {"sets nothing"}},
+        {"only comments", "# HOME_PATH=/h\n\n", {"sets nothing"}},
+        {"typos", "UNIT=m\nBIN_PAHT=x\n" + std::string(300, 'A') + "=1\n", {"line 2 has an unknown key", "line 3 is too long"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CleanState state;
+        TempDir dir;
+        state.chdir(dir.path());
+        state.setOrvenEnv(c.content ? dir.write("my.set", *c.content) : dir.file("my.set"));
+        e3GetEnvParam(EnvKey::UNIT);
+        const std::vector<std::string>& problems = e3GetLoadProblems();
+        ASSERT_EQ(problems.size(), c.problems.size()) << (problems.empty() ? "" : problems[0]);
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].find(c.problems[i]), std::string::npos) << problems[i];
+    }
+    // Nothing at all: no variable and no file here.
+    CleanState state;
+    TempDir empty;
+    state.chdir(empty.path());
+    state.unsetOrvenEnv();
+    e3GetEnvParam(EnvKey::UNIT);
+    ASSERT_EQ(e3GetLoadProblems().size(), 1u);
+    EXPECT_NE(e3GetLoadProblems()[0].find("no environment file"), std::string::npos);
+    e3Reset();
+    EXPECT_TRUE(e3GetLoadProblems().empty());
 }

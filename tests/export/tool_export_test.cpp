@@ -7,6 +7,11 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+
 namespace {
 
 const std::string kFixtures = std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/export/";
@@ -93,4 +98,51 @@ TEST_F(ToolExport, SiteWithSharedTreesTextureAndPolylines) {
     EXPECT_EQ(text.find("DEF TREE_X ") != std::string::npos, true) << text.substr(0, 2000);
     EXPECT_NE(text.find("name=TREE.X"), std::string::npos);
     EXPECT_NE(text.find("geometry IndexedLineSet{"), std::string::npos);
+}
+
+TEST_F(ToolExport, TheDemoMaterialsColourBothExports) {
+    const std::string wrl = dir.file("materials.wrl"), dxf = dir.file("materials.dxf");
+    ASSERT_EQ(toolExport("odb/scene/demo.scn", wrl), 0) << testing_support::readWhole(dir.file("tool.err"));
+    ASSERT_EQ(toolExport("odb/scene/demo.scn", dxf), 0) << testing_support::readWhole(dir.file("tool.err"));
+
+    // VRML: the diffuse colours of the demo's material files, not the default grey everywhere.
+    const std::string text = testing_support::readWhole(wrl);
+    std::vector<std::array<double, 3>> diffuse;
+    for (std::size_t at = text.find("diffuseColor"); at != std::string::npos; at = text.find("diffuseColor", at + 1)) {
+        std::array<double, 3> c{};
+        std::istringstream in(text.substr(at + 12, 64));
+        in >> c[0] >> c[1] >> c[2];
+        diffuse.push_back(c);
+    }
+    auto has = [&](std::array<double, 3> want) {
+        return std::any_of(diffuse.begin(), diffuse.end(), [&](const std::array<double, 3>& c) {
+            return std::abs(c[0] - want[0]) < 1e-3 && std::abs(c[1] - want[1]) < 1e-3 && std::abs(c[2] - want[2]) < 1e-3;
+        });
+    };
+    EXPECT_TRUE(has({0.55, 0.75, 0.40})) << "grass";
+    EXPECT_TRUE(has({0.85, 0.55, 0.45})) << "brick";
+    EXPECT_TRUE(has({0.80, 0.80, 0.78})) << "concrete at the scene's time 0";
+
+    // DXF through ezdxf: the polylines' colour numbers, most used first. Without the material files
+    // every polyline would have the defaults' number, 255 (ambient and diffuse add up to white).
+    const export_checks::ReaderRun colours = export_checks::runReader(
+        {"/usr/bin/python3", "-c",
+         "import sys, collections, ezdxf\n"
+         "doc = ezdxf.readfile(sys.argv[1])\n"
+         "count = collections.Counter(e.dxf.color for e in doc.modelspace().query('POLYLINE'))\n"
+         "for aci, n in count.most_common():\n"
+         "    print(aci, n)\n",
+         dxf},
+        dir);
+    ASSERT_EQ(colours.status, 0) << colours.err;
+    std::istringstream lines(colours.out);
+    int aci = 0, n = 0, kinds = 0, all = 0, white = 0, mostUsed = 0;
+    while (lines >> aci >> n) {
+        if (kinds++ == 0) mostUsed = aci;
+        all += n;
+        if (aci == 255) white += n;
+    }
+    EXPECT_GE(kinds, 3) << colours.out;
+    EXPECT_NE(mostUsed, 255) << colours.out;
+    EXPECT_LT(white * 20, all) << colours.out;
 }

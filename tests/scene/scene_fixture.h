@@ -25,13 +25,13 @@ struct SceneTest : ::testing::Test {
         s3Initialize();
         dbReset();
         // Absolute names are used as they stand, so the loader sees exactly the name given.
-        dbSetLoaders({nullptr, [this](const std::string& path) -> D3Group* {
+        dbSetLoaders({nullptr, [this](const std::string& path) -> std::vector<D3Group*> {
                           loaded.push_back(path);
-                          if (path.find("missing") != std::string::npos) return nullptr;
-                          if (D3Group* g = d3FindGroup(path)) return g; // the same file is not read twice
+                          if (path.find("missing") != std::string::npos) return {};
+                          if (D3Group* g = d3FindGroup(path)) return {g}; // the same file is not read twice
                           D3Group* top = d3CreateGroup(path, D3_GROUP_ORDINARY, "unknown");
                           d3CreateLink(top, d3CreateGroup(path + ".child", D3_GROUP_ORDINARY, "unknown"));
-                          return top;
+                          return {top};
                       }});
         s3SetImageLoader([](const std::string& file) -> std::shared_ptr<RgbaImage> {
             if (file.find("missing") != std::string::npos) return nullptr;

@@ -1,4 +1,5 @@
 // The bundled data store's materials and textures, as the demo landscape uses them.
+#include "env/datastore.h"
 #include "env/material_file.h"
 #include "env/texture_catalogue.h"
 
@@ -50,6 +51,44 @@ TEST_F(DemoMaterials, ConcreteWeathersWithTheSceneTime) {
     std::unique_ptr<D3Material> weathered = dbLoadMaterial("concrete");
     ASSERT_TRUE(fresh && weathered);
     EXPECT_GT(fresh->diffuse[0], weathered->diffuse[0]);
+}
+
+TEST_F(DemoMaterials, TheSceneTimeIsAppliedOnceForEveryFrontEnd) {
+    const int concrete = d3RegisterMaterial("concrete");
+    dbApplySceneTime(30);
+    ASSERT_TRUE(d3GetMaterialData(concrete));
+    EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.62f, 1e-6);
+    // At the time applied already only a name without a record (a document read since) is loaded.
+    d3GetMaterialData(concrete)->diffuse[0] = 0.125f;
+    const int brick = d3RegisterMaterial("brick");
+    dbApplySceneTime(30);
+    EXPECT_FLOAT_EQ(d3GetMaterialData(concrete)->diffuse[0], 0.125f);
+    ASSERT_TRUE(d3GetMaterialData(brick));
+    EXPECT_NEAR(d3GetMaterialData(brick)->diffuse[0], 0.85f, 1e-6);
+    const int brickTexture = d3GetMaterialTexture(brick);
+    ASSERT_GT(brickTexture, 0);
+    EXPECT_TRUE(d3GetTextureData(brickTexture)); // the texture gets its picture with the record
+    // Another time renews every record.
+    dbApplySceneTime(5);
+    EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.80f, 1e-6);
+    // Moving the lookups alone (the time window does so before the view applies the time) leaves the
+    // records of the old time, which the next application then renews.
+    dbSetSceneTime(30);
+    EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.80f, 1e-6);
+    dbApplySceneTime(30);
+    EXPECT_NEAR(d3GetMaterialData(concrete)->diffuse[0], 0.62f, 1e-6);
+    // What an export needs: records kept as they are (an edited colour stays), missing ones at the time
+    // set, 0 when none has been.
+    d3GetMaterialData(concrete)->diffuse[0] = 0.25f;
+    dbReleaseSceneTime();
+    const int plaster = d3RegisterMaterial("plaster");
+    dbApplyCurrentSceneTime();
+    EXPECT_TRUE(dbHasSceneTime());
+    EXPECT_EQ(dbGetSceneTime(), 0.0f);
+    EXPECT_FLOAT_EQ(d3GetMaterialData(concrete)->diffuse[0], 0.25f);
+    ASSERT_TRUE(d3GetMaterialData(plaster));
+    EXPECT_NEAR(d3GetMaterialData(plaster)->diffuse[0], 0.92f, 1e-6);
+    EXPECT_TRUE(state.ui.boxes.empty()) << state.ui.boxes.front().caption << ": " << state.ui.boxes.front().text;
 }
 
 TEST_F(DemoMaterials, LeavesAreCutOutByAlpha) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using testing_support::readWhole;
@@ -86,4 +87,68 @@ TEST(VistraToolRender, ViewsModesAndRefusals) {
     EXPECT_NE(text.find("no scene 9"), std::string::npos) << text;
     EXPECT_EQ(runTool({"render", "odb/scene/demo.scn", "--view", "up", "-o", out}, scratch), 2);
     EXPECT_EQ(runTool({"render", "odb/scene/demo.scn", "-o", scratch.file("x.png")}, scratch), 2);
+}
+
+namespace {
+
+const std::string kToolFixtures = std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/tools/";
+
+// Pixels whose one channel stands out: the red and blue slabs of the fixtures, however lit.
+struct HueCounts {
+    int red = 0, blue = 0;
+};
+HueCounts hues(const RgbaImage& picture) {
+    HueCounts c;
+    for (std::uint32_t p : picture.pixels) {
+        const int r = static_cast<int>(redOf(p)), g = static_cast<int>(greenOf(p)), b = static_cast<int>(blueOf(p));
+        c.red += r > 60 && r > 2 * g + 20 && r > 2 * b + 20;
+        c.blue += b > 60 && b > 2 * r + 20 && b > 2 * g + 20;
+    }
+    return c;
+}
+
+std::optional<RgbaImage> renderFixture(const std::string& fixture, const TempDir& scratch, std::string* text) {
+    const std::string out = scratch.file(fixture + ".sgi");
+    const int status =
+        runTool({"render", "--env", "odbms.set", kToolFixtures + fixture, "--size", "128x96", "-o", out}, scratch, text);
+    EXPECT_EQ(status, 0) << *text;
+    return ReadImageFile(out);
+}
+
+} // namespace
+
+TEST(VistraToolRender, EveryTopGroupOfASceneModelIsDrawn) {
+    TempDir scratch;
+    std::string text;
+    const std::optional<RgbaImage> picture = renderFixture("two_tops.scn", scratch, &text);
+    ASSERT_TRUE(picture) << text;
+    const HueCounts c = hues(*picture);
+    EXPECT_GT(c.red, 200) << "the file's first top group";
+    EXPECT_GT(c.blue, 200) << "the file's second top group";
+}
+
+TEST(VistraToolRender, ASceneWithoutACameraShowsItsWholeModel) {
+    TempDir scratch;
+    std::string text;
+    const std::optional<RgbaImage> picture = renderFixture("no_camera.scn", scratch, &text);
+    ASSERT_TRUE(picture) << text;
+    EXPECT_GT(hues(*picture).red, 20) << "the model far from the origin is in view";
+}
+
+TEST(VistraToolRender, EveryVisibleSideOfAGeometryFileReads) {
+    TempDir scratch;
+    std::string text;
+    const std::optional<RgbaImage> picture = renderFixture("box.geo", scratch, &text);
+    ASSERT_TRUE(picture) << text;
+    // The box is grey on the environment's sky blue; the fitted view looks at three of its sides, and
+    // none of them may be left near black.
+    const std::uint32_t sky = picture->at(2, picture->height - 3) & 0xffffffu;
+    int boxPixels = 0, nearBlack = 0;
+    for (std::uint32_t p : picture->pixels) {
+        if ((p & 0xffffffu) == sky) continue;
+        ++boxPixels;
+        nearBlack += std::max({redOf(p), greenOf(p), blueOf(p)}) < 45;
+    }
+    EXPECT_GT(boxPixels, 128 * 96 / 10);
+    EXPECT_LT(nearBlack, boxPixels / 50) << nearBlack << " of " << boxPixels << " box pixels are near black";
 }

@@ -30,9 +30,11 @@ TEST(VistraToolEnv, BundledDataStoreResolvesInsideData) {
     TempDir scratch;
     ToolRun r = runTool({"env", "--env", "odbms.set"}, VISTRA_DATA_DIR, scratch);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("HOME_PATH=.\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("BIN_PATH=./orven/bin\n"), std::string::npos);
-    EXPECT_NE(r.out.find("FILE_PATH_MASTER_GEOMETRY=./odb/geometry\n"), std::string::npos);
+    // "." is the directory of the file, whatever the directory the tool was started in.
+    const std::string data = platform::canonicalPath(VISTRA_DATA_DIR);
+    EXPECT_NE(r.out.find("HOME_PATH=" + data + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BIN_PATH=" + data + "/orven/bin\n"), std::string::npos);
+    EXPECT_NE(r.out.find("FILE_PATH_MASTER_GEOMETRY=" + data + "/odb/geometry\n"), std::string::npos);
     EXPECT_NE(r.out.find("WINDOW=50 50 800 600\n"), std::string::npos);
     EXPECT_NE(r.out.find("CLEAR_COLOR=0.55 0.7 0.9\n"), std::string::npos);
     // Every directory the bundled store names exists.
@@ -67,7 +69,7 @@ TEST(VistraToolEnv, UnknownKeysAndOptionsAreUsageErrors) {
 TEST(VistraToolEnv, MissingEnvironmentFileStillPrintsTheDefaults) {
     TempDir scratch;
     ToolRun r = runTool({"env", "--env", scratch.file("none.set"), "UNIT", "TEMP_PATH"}, scratch.path(), scratch);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1); // printed, but a run on the defaults is not a success
     EXPECT_EQ(r.out, "UNIT=m\nTEMP_PATH=../../orven/temp\n");
 }
 
@@ -98,7 +100,7 @@ TEST(VistraToolInfo, JsonCarriesGroupsLinksMatricesErrorsAndMessages) {
                                      "GROUP_MATERIAL(A,M);B=FILE(part.geo);K=LINK(A,B);\n"
                                      "LINK_XFORM(K,LOAD,TRANSLATE,5,6,7);\nX=nosuch(1);\nC=FILE(missing.geo);\n");
     ToolRun r = runTool({"info", "--env", env, file, "--json"}, scratch.path(), scratch);
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.status, 1); // the reader's errors are reported in the JSON and in the status
     EXPECT_NE(r.out.find("\"name\":\"A\",\"type\":0,\"source\":\"unknown\",\"args\":[\"a b;\\\\c\"],\"faces\":1,"
                          "\"lines\":1,\"concave\":0,\"points\":5,\"material\":\"brick\",\"texture\":null,"
                          "\"bbox\":[0,0,0,35123.456,1,0],\"children\":[{\"child\":\"B\",\"matrix\":[1,0,0,0,0,1,0,0,0,"

@@ -15,30 +15,37 @@ const char* const kUsage =
     "commands:\n"
     "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
     "                              (all 61 keys in table order when no KEY is named)\n"
-    "  info [--env FILE] FILE.geo|FILE.scn [--json]\n"
+    "  info [--env FILE] [--keep-going] FILE.geo|FILE.scn [--json]\n"
     "                              what a geometry file defines: its groups with their faces, links\n"
     "                              and matrices, materials, textures, reader errors and messages;\n"
     "                              for a scene file also its scenes with cameras, lights and models\n"
-    "  render [--env FILE] FILE [--scene N] [--view persp|plan|south|east|north|west]\n"
+    "  render [--env FILE] [--keep-going] FILE [--scene N] [--view persp|plan|south|east|north|west]\n"
     "         [--mode texture|shading|wireframe] [--size WxH] -o OUT.jpg|OUT.sgi\n"
     "                              draw FILE offscreen as the window draws it and save the picture\n"
     "                              (default 800x600, textured): a scene file with scene N's camera,\n"
-    "                              lights and images (N from 1, default 1), a geometry file fitted\n"
-    "                              whole into the view; other views are fitted to the whole scene;\n"
+    "                              lights, images and time (N from 1, default 1; a scene without a\n"
+    "                              camera is fitted whole into the view), a geometry file fitted\n"
+    "                              whole into the view under the default lights; other views are\n"
+    "                              fitted to the whole scene; a scene without a model, or a file\n"
+    "                              without groups, is an error;\n"
     "                              --aa N (anti-aliasing) is not available in this version\n"
-    "  export [--env FILE] FILE -o OUT.geo|OUT.scn|OUT.wrl|OUT.dxf\n"
+    "  export [--env FILE] [--keep-going] FILE -o OUT.geo|OUT.scn|OUT.wrl|OUT.dxf\n"
     "                              read FILE as the program opens a document and write it as the\n"
     "                              program saves one: OUT.geo gets the root groups (included files\n"
     "                              stay FILE references), OUT.scn the scenes, OUT.wrl the root\n"
     "                              groups as a VRML 2.0 world (y up, textures embedded), OUT.dxf\n"
-    "                              their faces and polylines as 3-D polylines in world coordinates\n"
+    "                              their faces and polylines as 3-D polylines in world coordinates;\n"
+    "                              materials are those of the first scene's time (0 for a geometry\n"
+    "                              file), as the window shows them\n"
     "  image IN -o OUT.jpg|OUT.sgi  convert a picture: IN may be SGI, JPEG (.jpg), TIFF (.tif,\n"
     "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
     "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
     "                              \"small.\" gets a 64x64 thumbnail)\n"
     "\n"
     "options:\n"
-    "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run)\n"
+    "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run); relative\n"
+    "               directories in it, HOME_PATH too, are taken from the file's own directory\n"
+    "  --keep-going accept the reader's errors: the work is done with what could be read\n"
     "  --allow-output\n"
     "               let the OUTPUT and OUTPUT_SCENE statements of the files read (info, export,\n"
     "               render) write their files; without it they are refused as reader errors.\n"
@@ -49,7 +56,13 @@ const char* const kUsage =
     "Messages that the desktop program shows in message boxes are printed to standard error as\n"
     "\"[caption] text\"; questions are answered with their first button (OK, Yes, Abort or Retry).\n"
     "\n"
-    "exit status: 0 done, 1 the work could not be done, 2 bad usage\n";
+    "exit status:\n"
+    "  0  the work was done and the reader reported no errors\n"
+    "  1  a file could not be read, the reader reported errors (printed on standard error; without\n"
+    "     --keep-going nothing is written), or the work failed; also when the environment file\n"
+    "     (every command but image) or the message catalogue (info, render, export) is missing,\n"
+    "     unreadable or not what it should be, as the run would go on with built-in defaults\n"
+    "  2  bad usage\n";
 
 } // namespace
 
@@ -69,6 +82,12 @@ bool takeEnvOption(ToolArgs& args) {
     return true;
 }
 
+bool takeFlag(ToolArgs& args, const std::string& flag) {
+    const auto before = args.size();
+    std::erase(args, flag);
+    return args.size() != before;
+}
+
 namespace {
 bool g_allowOutput = false;
 } // namespace
@@ -76,14 +95,7 @@ bool g_allowOutput = false;
 bool toolAllowsOutput() { return g_allowOutput; }
 
 void takeAllowOutputOption(ToolArgs& args) {
-    for (auto it = args.begin(); it != args.end();) {
-        if (*it == "--allow-output") {
-            g_allowOutput = true;
-            it = args.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    if (takeFlag(args, "--allow-output")) g_allowOutput = true;
 }
 
 int main(int argc, char** argv) {

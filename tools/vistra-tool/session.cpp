@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "env/environment.h"
 #include "env/message_catalogue.h"
 #include "env/startup.h"
 #include "geometry/model.h"
@@ -35,6 +36,7 @@ ToolSession::~ToolSession() {
 bool ToolSession::start() {
     d3InstallOutOfMemoryHandler();
     StartMainWindow();
+    if (!toolReportEnvironmentProblems(true)) return false;
     if (std::optional<int> exitCode = RunLibraryStartup(LibraryStartupSteps())) {
         std::fprintf(stderr, "vistra-tool: the program's libraries could not start (code %d)\n", *exitCode);
         return false;
@@ -52,6 +54,13 @@ bool ToolSession::start() {
     return true;
 }
 
+bool ToolSession::acceptReading(const std::string& file, bool keepGoing) const {
+    if (errors.empty() || keepGoing) return true;
+    std::fprintf(stderr, "vistra-tool: %zu reader error(s) in %s (above); --keep-going accepts them\n", errors.size(),
+                 file.c_str());
+    return false;
+}
+
 MbAnswer ToolSession::messageBox(const MessageBoxRequest& request) {
     messages.push_back({captionNumber(request.caption), request.caption, request.text});
     MbAnswer answer = defaultAnswer(request.buttons);
@@ -67,4 +76,15 @@ void ToolSession::showTextFile(const std::string& path, const std::string& title
     if (echo)
         std::fprintf(stderr, "[%s] see %s\n", platform::escapeForTerminal(title).c_str(),
                      platform::escapeForTerminal(path).c_str());
+}
+
+bool toolReportEnvironmentProblems(bool withCatalogue) {
+    std::vector<std::string> problems = e3GetLoadProblems();
+    if (withCatalogue && !z3GetLoadProblem().empty()) problems.push_back(z3GetLoadProblem());
+    for (const std::string& p : problems)
+        std::fprintf(stderr, "vistra-tool: %s\n", p.c_str());
+    if (problems.empty()) return true;
+    // The built-in defaults name no real data store: going on would give a wrong result quietly.
+    std::fprintf(stderr, "vistra-tool: stopped; name a working environment file with --env FILE or ORVEN_ENV\n");
+    return false;
 }

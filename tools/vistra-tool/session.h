@@ -24,8 +24,12 @@ public:
 
     ToolSession();
     ~ToolSession() override;
-    // Starts the core; false (with the reason printed) when a library could not start.
+    // Starts the core; false (with the reason printed) when the environment file or the message
+    // catalogue could not be read cleanly, or a library could not start.
     bool start();
+    // Whether the work goes on after `file` was read: reader errors stop it (said on stderr) unless
+    // the user accepts them with --keep-going.
+    bool acceptReading(const std::string& file, bool keepGoing) const;
 
     MbAnswer messageBox(const MessageBoxRequest& request) override;
     void showTextFile(const std::string& path, const std::string& title) override;
@@ -37,3 +41,7 @@ public:
 private:
     UiBackend* previous_ = nullptr;
 };
+
+// Prints what went wrong with the environment file (and, when asked, the message catalogue) on
+// stderr; false when anything did.
+bool toolReportEnvironmentProblems(bool withCatalogue);

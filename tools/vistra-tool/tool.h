@@ -1,6 +1,7 @@
 #pragma once
 // vistra-tool: the batch front end. Each command is a function taking its arguments (after the
-// command word) and returning the process's exit status: 0 done, 1 could not be done, 2 bad usage.
+// command word) and returning the process's exit status: 0 done without reader errors, 1 a file could
+// not be read, the reader reported errors or the work failed, 2 bad usage.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ int toolRender(const ToolArgs& args);
 // Sets ORVEN_ENV from "--env FILE" wherever it stands and removes it from `args`; false (with a
 // usage message) when FILE is missing.
 bool takeEnvOption(ToolArgs& args);
+// Whether the flag stands anywhere in `args`; every occurrence is removed.
+bool takeFlag(ToolArgs& args, const std::string& flag);
 int usageError(const std::string& message);
 // Notes "--allow-output" wherever it stands and removes it from `args`.
 void takeAllowOutputOption(ToolArgs& args);

@@ -1,3 +1,4 @@
+#include "session.h"
 #include "tool.h"
 
 #include "env/environment.h"
@@ -54,5 +55,6 @@ int toolEnv(const ToolArgs& rawArgs) {
     if (keys.empty())
         for (int i = 0; i < E3_KEY_COUNT; ++i) keys.push_back(i);
     for (int index : keys) std::printf("%s=%s\n", e3KeyInfo(index).name, valueText(index).c_str());
-    return 0;
+    // The values are printed all the same: they show what a run would go on with.
+    return toolReportEnvironmentProblems(false) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "tool.h"
 #include "tool_document.h"
 
+#include "env/datastore.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 #include "scene/scene.h"
@@ -14,6 +15,7 @@
 int toolExport(const ToolArgs& rawArgs) {
     ToolArgs args = rawArgs;
     if (!takeEnvOption(args)) return usageError("--env needs a file");
+    const bool keepGoing = takeFlag(args, "--keep-going");
     std::string file, out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -39,6 +41,7 @@ int toolExport(const ToolArgs& rawArgs) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", file.c_str());
         return 1;
     }
+    if (!session.acceptReading(file, keepGoing)) return 1;
     if (platform::equalsIgnoreCase(platform::extensionOf(out), ".scn")) {
         std::vector<S3Scene*> scenes;
         for (int i = 0; i < s3GetSceneCount(); ++i)
@@ -54,6 +57,14 @@ int toolExport(const ToolArgs& rawArgs) {
         return 0;
     }
     const std::vector<D3Group*> roots = d3GetRootGroups();
+    if (roots.empty()) {
+        std::fprintf(stderr, "vistra-tool: %s holds no group to write\n", file.c_str());
+        return 1;
+    }
+    // The exporters write the materials at the time set, as the window shows the document: the first
+    // scene's time, else 0.
+    const S3Scene* first = s3GetSceneCount() > 0 ? s3GetScene(0) : nullptr;
+    dbSetSceneTime(first && first->time ? first->time->value : 0.0f);
     if (!i3SaveFile(out, roots, 0)) {
         std::fprintf(stderr, "vistra-tool: %s was not written\n", out.c_str());
         return 1;

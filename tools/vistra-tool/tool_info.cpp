@@ -3,11 +3,8 @@
 #include "tool.h"
 #include "tool_document.h"
 
-#include "env/datastore.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
-#include "scenefile/document.h"
-#include "scenefile/geometry_file.h"
 
 #include <cstdio>
 
@@ -128,6 +125,7 @@ void writeText(const ToolSession& session) {
 int toolInfo(const ToolArgs& rawArgs) {
     ToolArgs args = rawArgs;
     if (!takeEnvOption(args)) return usageError("--env needs a file");
+    const bool keepGoing = takeFlag(args, "--keep-going");
     bool json = false;
     std::string file;
     for (const std::string& a : args) {
@@ -142,7 +140,6 @@ int toolInfo(const ToolArgs& rawArgs) {
         }
     }
     if (file.empty()) return usageError("info needs a file");
-    const bool scene = documentKindOf(file) == DOCUMENT_SCENE;
     if (!platform::isReadableFile(file)) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", file.c_str());
         return 1;
@@ -150,23 +147,16 @@ int toolInfo(const ToolArgs& rawArgs) {
 
     ToolSession session;
     if (!session.start()) return 1;
-    if (scene) {
-        readSceneDocument(file);
-        if (json) {
-            writeJson(session);
-        } else {
-            writeText(session);
-            writeScenesText();
-        }
-        return 0;
+    if (!toolOpenDocument(file)) {
+        std::fprintf(stderr, "vistra-tool: cannot read %s\n", file.c_str());
+        return 1;
     }
-    // Files that the document includes are looked for beside it, as when the window opens it.
-    const std::string dir = platform::directoryPart(platform::toSlashes(file));
-    dbSetUserGeometryDirectory(dir.empty() ? std::optional<std::string>(".") : std::optional<std::string>(dir));
-    i3ReadGeometryFile(file);
-    if (json)
+    // The report is printed either way: it shows what could be read, and the errors.
+    if (json) {
         writeJson(session);
-    else
+    } else {
         writeText(session);
-    return 0;
+        writeScenesText();
+    }
+    return session.acceptReading(file, keepGoing) ? 0 : 1;
 }

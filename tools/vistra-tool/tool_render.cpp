@@ -54,6 +54,7 @@ struct RendererRun {
 int toolRender(const ToolArgs& rawArgs) {
     ToolArgs args = rawArgs;
     if (!takeEnvOption(args)) return usageError("--env needs a file");
+    const bool keepGoing = takeFlag(args, "--keep-going");
     RenderOptions o;
     static const std::map<std::string, int> views{{"persp", G3_VIEW_PERSPECTIVE}, {"plan", G3_VIEW_PLAN},
                                                   {"south", G3_VIEW_SOUTH},       {"east", G3_VIEW_EAST},
@@ -114,19 +115,30 @@ int toolRender(const ToolArgs& rawArgs) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", o.file.c_str());
         return 1;
     }
+    if (!session.acceptReading(o.file, keepGoing)) return 1;
     const bool sceneFile = documentKindOf(o.file) == DOCUMENT_SCENE;
+    const S3Scene* scene = nullptr;
     if (sceneFile) {
         if (o.scene > s3GetSceneCount()) {
             std::fprintf(stderr, "vistra-tool: %s holds %d scene(s); there is no scene %d\n", o.file.c_str(),
                          s3GetSceneCount(), o.scene);
             return 1;
         }
-        g3ApplyScene(s3GetScene(o.scene - 1));
-    } else {
-        g3SetGroups(d3GetRootGroups());
-        g3SetSceneTime(0); // loads the materials as a scene would
-        g3SetViewMode(G3_VIEW_PERSPECTIVE);
+        scene = s3GetScene(o.scene - 1);
+        // Without its model a scene is an empty picture, which is never what was asked for.
+        if (s3GetModelGroups(scene->model).empty()) {
+            if (scene->model)
+                std::fprintf(stderr, "vistra-tool: the model %s of scene %d could not be loaded\n",
+                             scene->model->file.c_str(), o.scene);
+            else
+                std::fprintf(stderr, "vistra-tool: scene %d of %s has no model to draw\n", o.scene, o.file.c_str());
+            return 1;
+        }
+    } else if (d3GetRootGroups().empty()) {
+        std::fprintf(stderr, "vistra-tool: %s holds no group to draw\n", o.file.c_str());
+        return 1;
     }
+    g3ShowDocument(scene);
     // A scene keeps its own camera in perspective; every other view is fitted to the whole scene.
     if (!o.view.empty() && !(sceneFile && o.view == "persp")) g3SetViewMode(views.at(o.view));
     if (o.mode == "wireframe") {

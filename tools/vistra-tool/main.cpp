@@ -14,7 +14,7 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
-    "                              (all 61 keys in table order when no KEY is named)\n"
+    "                              (all 62 keys in table order when no KEY is named)\n"
     "  info [--env FILE] FILE.geo|FILE.scn [--json]\n"
     "                              what a geometry file defines: its groups with their faces, links\n"
     "                              and matrices, materials, textures, reader errors and messages;\n"

@@ -1,5 +1,6 @@
 #include "tool.h"
 
+#include "platform/process.h"
 #include "platform/ui.h"
 
 #include <clocale>
@@ -67,6 +68,7 @@ bool takeEnvOption(ToolArgs& args) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C"); // files never get decimal commas
+    platform::ignoreFileSizeLimitSignal();
     StderrUi printer;
     uiSetBackend(&printer);
 

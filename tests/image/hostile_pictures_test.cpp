@@ -241,3 +241,16 @@ TEST(PictureLimits, SgiRowsThatCannotFillTheWidthAreRefused) {
         }
     }
 }
+
+TEST(PictureLimits, VistraToolTakesTheLimitFromTheEnvironmentFileNamed) {
+    TempDir dir;
+    // 1100 x 1000 pixels: more than one unit of 2^20.
+    const std::string jpeg = *encodeJpegMemory(image_fixtures::pattern(1100, 1000), 50);
+    const std::string in = dir.write("big.jpg", jpeg);
+    const std::string one = dir.write("one.set", "HOME_PATH = .\nIMAGE_MAX_MEGAPIXELS = 1\n");
+    const std::string two = dir.write("two.set", "HOME_PATH = .\nIMAGE_MAX_MEGAPIXELS = 2\n");
+    EXPECT_EQ(runMeasured({VISTRA_TOOL, "image", "--env", one, in, "-o", dir.file("a.sgi")}).status, 1);
+    EXPECT_FALSE(platform::isReadableFile(dir.file("a.sgi")));
+    EXPECT_EQ(runMeasured({VISTRA_TOOL, "image", "--env", two, in, "-o", dir.file("b.sgi")}).status, 0);
+    EXPECT_TRUE(platform::isReadableFile(dir.file("b.sgi")));
+}

@@ -189,8 +189,8 @@ private:
         return colour;
     }
     static std::string colourText(const std::array<float, 3>& c) {
-        return exportGeneral(exportColourComponent(c[0])) + " " + exportGeneral(exportColourComponent(c[1])) + " " +
-               exportGeneral(exportColourComponent(c[2]));
+        return exportGeneral(exportColourComponent(c[0])) + " " + exportGeneral(exportColourComponent(c[1])) +
+               " " + exportGeneral(exportColourComponent(c[2]));
     }
 
     void writeShapes(const D3Group* g, int n, int m1) {

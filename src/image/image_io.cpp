@@ -33,13 +33,15 @@ long long imagePixelLimit() {
     return megapixels > 0 ? megapixels * kMegapixel : kDefaultMaxImagePixels;
 }
 
-bool imageWithinLimits(long long width, long long height, int maxSide, long long maxPixels, std::string* why) {
+bool imageWithinLimits(long long width, long long height, int maxSide, long long maxPixels,
+                       std::string* why) {
     std::string reason;
     if (!acceptableImageSize(width, height) || width > maxSide || height > maxSide)
         reason = "bad picture size " + std::to_string(width) + " x " + std::to_string(height);
     else if (width * height > maxPixels)
-        reason = "picture too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
-                 std::to_string(maxPixels) + "; see IMAGE_MAX_MEGAPIXELS in the environment file)";
+        reason = "picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, more than " + std::to_string(maxPixels) +
+                 "; see IMAGE_MAX_MEGAPIXELS in the environment file)";
     if (reason.empty()) return true;
     if (why) *why = reason;
     return false;

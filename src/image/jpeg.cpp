@@ -12,6 +12,7 @@
 #include <memory>
 // jpeglib.h needs <cstdio> first.
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h first.
 #include <jerror.h>
 
 namespace {
@@ -175,8 +176,8 @@ std::optional<RgbaImage> ReadJpegImage(const std::string& path) {
     std::optional<std::string> content = platform::readFile(path);
     std::optional<RgbaImage> image;
     if (content)
-        image = decodeJpegMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(), nullptr,
-                                 kMaxImageSide, imagePixelLimit());
+        image = decodeJpegMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(),
+                                 nullptr, kMaxImageSide, imagePixelLimit());
     if (!image) z3Message(1002, path);
     return image;
 }

@@ -390,7 +390,8 @@ bool sgiDataCanHold(const SgiImage* image, unsigned channels) {
     const unsigned long long bpc = sgiBpc(image->type);
     const unsigned long long rows = static_cast<unsigned long long>(image->ysize) * channels;
     if (sgiStorage(image->type) == SGI_VERBATIM)
-        return SGI_HEADER_SIZE + rows * image->xsize * bpc <= static_cast<unsigned long long>(image->fileSize);
+        return SGI_HEADER_SIZE + rows * image->xsize * bpc <=
+               static_cast<unsigned long long>(image->fileSize);
     if (image->rowsize.size() < rows) return false;
     for (std::size_t i = 0; i < rows; ++i) {
         const unsigned long long units = image->rowsize[i] / bpc;

@@ -158,8 +158,8 @@ std::optional<RgbaImage> ReadTiffImage(const std::string& path) {
     std::optional<std::string> content = platform::readFile(path);
     std::optional<RgbaImage> image;
     if (content)
-        image = decodeTiffMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(), nullptr,
-                                 kMaxImageSide, imagePixelLimit());
+        image = decodeTiffMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(),
+                                 nullptr, kMaxImageSide, imagePixelLimit());
     if (!image) z3Message(1002, path);
     return image;
 }

@@ -116,6 +116,8 @@ Process startProcess(const ProcessStart& start, std::string* error) {
     return p;
 }
 
-void ignoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void ignoreFileSizeLimitSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 } // namespace platform

@@ -162,7 +162,8 @@ TEST_F(DxfExport, ElementsWithPointsThatAreNoNumbersAreLeftOutAndTheUserIsTold) 
         EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
     ASSERT_EQ(state.ui.boxes.size(), 1u);
     EXPECT_EQ(state.ui.boxes[0].caption, "DXF");
-    EXPECT_NE(state.ui.boxes[0].text.find("面・線 3 個は除きました"), std::string::npos) << state.ui.boxes[0].text;
+    EXPECT_NE(state.ui.boxes[0].text.find("面・線 3 個は除きました"), std::string::npos)
+        << state.ui.boxes[0].text;
     const export_checks::DxfRead read = export_checks::readWithDxflib(dir.file("out.dxf"));
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.polylines, 1);

@@ -55,7 +55,8 @@ TEST_F(SaveExport, NoGroupsAreNeverSavedOverAnExistingFile) {
         EXPECT_EQ(i3SaveFile(path, {nullptr}, 0), 0) << name;
         EXPECT_EQ(testing_support::readWhole(path), "precious\n") << name;
         ASSERT_EQ(state.ui.boxes.size(), 2u) << name;
-        EXPECT_EQ(state.ui.boxes[0].text.rfind(path + " は書き換えていません", 0), 0u) << state.ui.boxes[0].text;
+        EXPECT_EQ(state.ui.boxes[0].text.rfind(path + " は書き換えていません", 0), 0u)
+            << state.ui.boxes[0].text;
     }
     // A new file may well be empty: nothing is lost.
     state.ui.boxes.clear();

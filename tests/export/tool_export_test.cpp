@@ -24,7 +24,8 @@ struct LimitedRun {
 
 // Runs vistra-tool in the data store under a file size limit (as "ulimit -f" sets it), with its
 // standard output and error in `errFile`.
-LimitedRun runUnderFileSizeLimit(const std::vector<std::string>& args, rlim_t limitBytes, const std::string& errFile) {
+LimitedRun runUnderFileSizeLimit(const std::vector<std::string>& args, rlim_t limitBytes,
+                                 const std::string& errFile) {
     std::vector<std::string> argv{VISTRA_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;

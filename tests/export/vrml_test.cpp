@@ -329,7 +329,8 @@ TEST_F(VrmlExport, CoordinatesAreWrittenAsDoublesThatReadBackExactly) {
 }
 
 TEST_F(VrmlExport, FacesWithPointsThatAreNoNumbersAreLeftOutAndTheUserIsTold) {
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     D3Group* g = d3CreateGroup("G", D3_GROUP_ORDINARY, "unknown");
     d3AddFace(g, faceThrough({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     d3AddFace(g, faceThrough({{0, 0, 0}, {nan, 0, 0}, {0, 1, 0}}));

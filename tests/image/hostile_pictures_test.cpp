@@ -40,9 +40,10 @@ struct Hostile {
     bool sgi; // SGI files show the format's box and keep message 1002 pending
 };
 const Hostile kHostile[] = {
-    {"huge_verbatim.sgi", decodeSgiMemory, true},      // 108 bytes: the header of an uncompressed 16384 x 16384 x 3
-    {"short_rows.sgi", decodeSgiMemory, true},         // run-length rows of 2 bytes for 16384 values each
-    {"huge.tif", decodeTiffMemory, false},             // 122 bytes: one 4-byte strip for 16384 x 16384
+    {"huge_verbatim.sgi", decodeSgiMemory,
+     true},                                    // 108 bytes: the header of an uncompressed 16384 x 16384 x 3
+    {"short_rows.sgi", decodeSgiMemory, true}, // run-length rows of 2 bytes for 16384 values each
+    {"huge.tif", decodeTiffMemory, false},     // 122 bytes: one 4-byte strip for 16384 x 16384
     {"huge_baseline.jpg", decodeJpegMemory, false},    // a 16 x 16 picture whose frame says 16384 x 16384
     {"huge_progressive.jpg", decodeJpegMemory, false}, // the same, progressive
 };
@@ -77,7 +78,8 @@ TEST(HostilePictures, DeclaredSizesTheFileCannotHoldAreRefused) {
         ASSERT_FALSE(file.empty()) << h.file;
         ASSERT_LT(file.size(), 2000u) << h.file;
         std::string error;
-        EXPECT_FALSE(h.decode(bytes(file), file.size(), &error, kMaxImageSide, kDefaultMaxImagePixels)) << h.file;
+        EXPECT_FALSE(h.decode(bytes(file), file.size(), &error, kMaxImageSide, kDefaultMaxImagePixels))
+            << h.file;
         EXPECT_FALSE(error.empty()) << h.file;
     }
 }
@@ -107,7 +109,8 @@ TEST(HostilePictures, TheReadersReportThemAsMessage1002) {
 TEST(HostilePictures, ConvertingThemFailsWithoutTakingTheMemory) {
     TempDir dir;
     for (const Hostile& h : kHostile) {
-        const ChildRun run = runMeasured({VISTRA_TOOL, "image", kFixtures + h.file, "-o", dir.file("out.sgi")});
+        const ChildRun run =
+            runMeasured({VISTRA_TOOL, "image", kFixtures + h.file, "-o", dir.file("out.sgi")});
         EXPECT_EQ(run.status, 1) << h.file;
         EXPECT_GT(run.maxResidentKiB, 0) << h.file;
         EXPECT_LT(run.maxResidentKiB, 300 * 1024) << h.file;
@@ -181,8 +184,10 @@ TEST(PictureLimits, MorePixelsThanTheLimitAreRefusedInEveryFormat) {
     const std::string ppm = dir.write("p.ppm", image_fixtures::writePnm(pnm));
     ASSERT_EQ(image_fixtures::run({"pnmtotiff", ppm}, dir.file("p.tif")), 0);
     ASSERT_EQ(image_fixtures::run({"ppmtobmp", ppm}, dir.file("p.bmp")), 0);
-    const std::pair<const char*, Decoder> files[] = {
-        {"p.sgi", decodeSgiMemory}, {"p.jpg", decodeJpegMemory}, {"p.tif", decodeTiffMemory}, {"p.bmp", decodeBmpMemory}};
+    const std::pair<const char*, Decoder> files[] = {{"p.sgi", decodeSgiMemory},
+                                                     {"p.jpg", decodeJpegMemory},
+                                                     {"p.tif", decodeTiffMemory},
+                                                     {"p.bmp", decodeBmpMemory}};
     for (const auto& [name, decode] : files) {
         const std::string file = readWhole(dir.file(name));
         std::string error;

@@ -56,7 +56,12 @@ TEST_F(MaterialFileTest, KeywordsSetTheirFields) {
         {" Lab 50 10 10\n", defAmbient, defDiffuse, black, black, ""},
         {" RGB[0-10]0.1 0.2 0.3\n", {0.03f, 0.06f, 0.09f, 1}, {0.1f, 0.2f, 0.3f, 1}, black, black, ""},
         // Huge values (the reader takes up to 3e38) stay colours: no infinite emission.
-        {" RGB 3e38 3e38 3e38\n EMISSION 3e38\n", {0.2f, 0.2f, 0.2f, 1}, {1, 1, 1, 1}, black, {1, 1, 1, 1}, ""},
+        {" RGB 3e38 3e38 3e38\n EMISSION 3e38\n",
+         {0.2f, 0.2f, 0.2f, 1},
+         {1, 1, 1, 1},
+         black,
+         {1, 1, 1, 1},
+         ""},
         {" RGB 2 -1 0.5\n SPECULAR 3e38\n", {0.2f, 0, 0.15f, 1}, {1, 0, 0.5f, 1}, {1, 1, 1, 1}, black, ""},
         {" RGB [ 0 - 10 ] 0.1 0.2 0.3\n# note\n\n",
          {0.03f, 0.06f, 0.09f, 1},

@@ -1,5 +1,6 @@
 #include "app/app_setup.h"
 
+#include "platform/process.h"
 #include "render/binding.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 void prepareProcessEnvironment() {
     wg3PrepareEnvironment();
+    platform::ignoreFileSizeLimitSignal();
     // The drawing is an X window embedded in the main window: the toolkit must speak X as well (on a
     // Wayland desktop through its X server), unless the user chose otherwise.
     setenv("QT_QPA_PLATFORM", "xcb", 0);

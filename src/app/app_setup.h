@@ -4,8 +4,8 @@
 
 class QApplication;
 
-// Before QApplication and the first context: the GL driver's settings, and the X platform for the toolkit
-// (kept when the user has chosen one).
+// Before QApplication and the first context: the GL driver's settings, the X platform for the toolkit
+// (kept when the user has chosen one), and writes beyond the file size limit as failed writes.
 void prepareProcessEnvironment();
 // After QApplication exists: LC_NUMERIC back to "C" and the Japanese interface font. Returns the
 // font family chosen ("" when none of the Japanese fonts is installed).

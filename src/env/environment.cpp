@@ -86,6 +86,8 @@ const KeyDefault kTable[E3_KEY_COUNT] = {
     {{E3_DIRECTORY, "FILE_PATH_HELP", "ヘルプファイルのディレクトリ", ""}, "orven/help", {}},
     {{E3_DIRECTORY, "FILE_PATH_TIMER", "タイマのディレクトリ", ""}, "orven/timer", {}},
     {{E3_DIRECTORY, "EXTERNAL_PATH", "外部関数のディレクトリ", ""}, "APAINI", {}},
+    // Bounds the memory a picture file can make the program take (units of 2^20 pixels).
+    {{E3_INT1, "IMAGE_MAX_MEGAPIXELS", "読み込む画像の最大画素数(メガピクセル, 1 = 1048576 画素)", ""}, nullptr, {64}},
 };
 // clang-format on
 

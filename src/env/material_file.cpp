@@ -171,6 +171,12 @@ bool readValue(Keyword keyword, const std::string& text, KeywordValue& value) {
     }
 }
 
+// Colours are fractions of full intensity, as drawing and export take them: a huge value in a file
+// (up to 3e38 is read) would otherwise make an infinite product.
+float unitClamp(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
 void deriveAmbient(D3Material& m) {
     for (int i = 0; i < 3; ++i)
         m.ambient[i] = std::min(0.3f * m.diffuse[i], 0.2f);
@@ -181,12 +187,14 @@ void applyKeyword(Keyword keyword, const KeywordValue& v, D3Material& m) {
     switch (keyword) {
     case KW_RGB:
         for (int i = 0; i < 3; ++i)
-            m.diffuse[i] = v.numbers[i];
+            m.diffuse[i] = unitClamp(v.numbers[i]);
         deriveAmbient(m);
         break;
-    case KW_SPECULAR:
-        m.specular = {v.numbers[0], v.numbers[0], v.numbers[0], 1.0f};
+    case KW_SPECULAR: {
+        const float s = unitClamp(v.numbers[0]);
+        m.specular = {s, s, s, 1.0f};
         break;
+    }
     case KW_TRANSPARENCY:
         m.diffuse[3] = std::clamp(v.numbers[0], 0.0f, 1.0f);
         break;
@@ -195,7 +203,7 @@ void applyKeyword(Keyword keyword, const KeywordValue& v, D3Material& m) {
         break;
     case KW_EMISSION:
         for (int i = 0; i < 3; ++i)
-            m.emission[i] = v.numbers[0] * m.diffuse[i];
+            m.emission[i] = unitClamp(v.numbers[0] * m.diffuse[i]);
         m.emission[3] = 1.0f;
         break;
     default:

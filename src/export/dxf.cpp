@@ -9,11 +9,18 @@
 #include "geometry/model.h"
 #include "platform/ui.h"
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 class DxfWriter {
 public:
     explicit DxfWriter(ExportFile& out) : out_(out) {}
+
+    // Faces and polylines left out because a point is not a finite number in world coordinates
+    // (readers refuse "nan" and "inf").
+    int skipped() const { return skipped_; }
 
     void writeGroup(const D3Group* g, const D3Matrix& m) {
         if (!g) return;
@@ -36,6 +43,16 @@ private:
     void code(std::string_view c, std::string_view value) { out_ << c << '\n' << value << '\n'; }
 
     void writeElement(const D3Face& f, const D3Matrix& m, const std::array<float, 3>& groupColour) {
+        // Transformed first: a finite point can still leave the range of a double under a link.
+        world_.clear();
+        for (const D3Point& p : f.points) {
+            const D3Vector w = d3TransformPoint({p.x, p.y, p.z}, m);
+            if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) {
+                ++skipped_;
+                return;
+            }
+            world_.push_back(w);
+        }
         const bool line = f.shape == D3_SHAPE_POLYLINE;
         code("  0", "POLYLINE");
         code(" 66", "1");
@@ -44,8 +61,9 @@ private:
         std::array<float, 3> colour = materialColour(f.material, groupColour);
         if (f.flags & D3_FACE_COLOR) colour = {f.color[0], f.color[1], f.color[2]};
         code(" 62", exportInt(dxfColorIndex(colour[0], colour[1], colour[2])));
-        for (const D3Point& p : f.points) {
-            const D3Vector w = d3TransformPoint({p.x, p.y, p.z}, m);
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            const D3Point& p = f.points[i];
+            const D3Vector& w = world_[i];
             code("  0", "VERTEX");
             if (p.flags & D3_POINT_COLOR) code(" 62", exportInt(dxfColorIndex(p.r, p.g, p.b)));
             code(" 10", exportFixedDouble(w.x));
@@ -57,6 +75,8 @@ private:
 
     ExportFile& out_;
     ExportResources resources_;
+    std::vector<D3Vector> world_;
+    int skipped_ = 0;
 };
 
 } // namespace
@@ -74,5 +94,10 @@ int ExportDXF(const std::string& path, const std::vector<D3Group*>& groups) {
     for (const D3Group* g : groups)
         writer.writeGroup(g, d3MatrixIdentity());
     out << "  0\nENDSEC\n  0\nEOF\n";
-    return out.commit() ? 1 : 0;
+    if (!out.commit()) return 0;
+    if (writer.skipped() > 0)
+        uiMessageBox(path + " に書き出しましたが、座標が数値でない (NaN または無限大) 面・線 " +
+                         std::to_string(writer.skipped()) + " 個は除きました。形状の座標を確かめてください。",
+                     "DXF");
+    return 1;
 }

@@ -12,6 +12,8 @@ struct D3Group;
 // Writes the groups to `path` (atomically). More than one top group first shows the notice "DXF"
 // captioned "FILE FORMAT". 1 when the file was written; 0 when it could not be created (a box
 // captioned "Can't write open" with the name) or a write, the close or the replacement failed.
+// Faces and polylines with a point that is not a finite number are left out of the file, and a box
+// captioned "DXF" says how many.
 int ExportDXF(const std::string& path, const std::vector<D3Group*>& groups);
 
 // Polyline flags (group code 70): faces are closed 3-D polylines, polylines open ones.

@@ -15,6 +15,15 @@ std::string exportGeneral(double value) {
     return i3FormatFloat(static_cast<float>(value));
 }
 
+std::string exportCoordinate(double value) {
+    return i3FormatDouble(value);
+}
+
+float exportColourComponent(float value) {
+    if (!(value > 0)) return 0; // NaN too
+    return value < 1 ? value : 1;
+}
+
 std::string exportFixed(double value) {
     char buf[400]; // "%f" of the largest double has 309 digits before the point
     std::snprintf(buf, sizeof buf, "%f", value);

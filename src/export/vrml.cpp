@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -29,6 +30,20 @@ std::string commentText(const std::string& text) {
     for (char& c : out)
         if (c == '\n' || c == '\r') c = ' ';
     return out;
+}
+
+bool isFinite(const D3Point& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+bool hasFinitePoints(const D3Face& f) {
+    for (const D3Point& p : f.points)
+        if (!isFinite(p)) return false;
+    return true;
+}
+template <std::size_t N> bool allFinite(const std::array<double, N>& values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 // One shared vertex table: a position equal in x, y and z to an earlier one reuses its index.
@@ -64,6 +79,11 @@ public:
         for (const D3Group* g : tops)
             tops_.insert(g);
     }
+
+    // Faces and polylines left out because a point is not a finite number (no reader takes "nan"),
+    // and link transforms left out for the same reason.
+    int skippedElements() const { return skippedElements_; }
+    int skippedLinks() const { return skippedLinks_; }
 
     void writeTop(const D3Group* group) {
         line(0, "Group{");
@@ -133,7 +153,11 @@ private:
     }
 
     void writeLinkInfo(const D3Matrix& matrix, int n) {
-        const VrmlLinkInfo info = vrmlDecomposeLink(matrix);
+        VrmlLinkInfo info = vrmlDecomposeLink(matrix);
+        if (!allFinite(info.scale) || !allFinite(info.rotation) || !allFinite(info.translation)) {
+            ++skippedLinks_;
+            info = VrmlLinkInfo{};
+        }
         for (const VrmlLinkInfo::Check& check : info.failed) {
             char text[64];
             std::snprintf(text, sizeof text, "%s = %le", check.name.c_str(), check.residual);
@@ -165,13 +189,19 @@ private:
         return colour;
     }
     static std::string colourText(const std::array<float, 3>& c) {
-        return exportGeneral(c[0]) + " " + exportGeneral(c[1]) + " " + exportGeneral(c[2]);
+        return exportGeneral(exportColourComponent(c[0])) + " " + exportGeneral(exportColourComponent(c[1])) +
+               " " + exportGeneral(exportColourComponent(c[2]));
     }
 
     void writeShapes(const D3Group* g, int n, int m1) {
         std::vector<const D3Face*> faces, lines;
-        for (const D3Face& f : g->faces)
+        for (const D3Face& f : g->faces) {
+            if (!hasFinitePoints(f)) {
+                ++skippedElements_;
+                continue;
+            }
             (f.shape == D3_SHAPE_POLYLINE ? lines : faces).push_back(&f);
+        }
         if (!faces.empty()) writeFaceShape(faces, n, m1);
         // Polylines are open and unlit: a set of lines, not polygons.
         if (!lines.empty()) writeLineShape(lines, n, m1);
@@ -261,7 +291,7 @@ private:
                 indent(n + 2);
             }
             firstPoint = false;
-            out_ << exportGeneral(p.x) << ' ' << exportGeneral(p.z) << ' ' << exportGeneral(-p.y);
+            out_ << exportCoordinate(p.x) << ' ' << exportCoordinate(p.z) << ' ' << exportCoordinate(-p.y);
         }
         out_ << " ]\n";
         line(n, "}");
@@ -286,6 +316,8 @@ private:
     VrmlNames names_;
     std::unordered_set<const D3Group*> written_;
     std::unordered_set<const D3Group*> tops_;
+    int skippedElements_ = 0;
+    int skippedLinks_ = 0;
 };
 
 } // namespace
@@ -303,5 +335,12 @@ int ExportVRML(const std::string& path, const std::vector<D3Group*>& groups) {
     VrmlWriter writer(out, groups);
     for (const D3Group* g : groups)
         writer.writeTop(g);
-    return out.commit() ? 1 : 0;
+    if (!out.commit()) return 0;
+    if (writer.skippedElements() > 0 || writer.skippedLinks() > 0)
+        uiMessageBox(path + " に書き出しましたが、座標が数値でない (NaN または無限大) 面・線 " +
+                         std::to_string(writer.skippedElements()) + " 個と変換 " +
+                         std::to_string(writer.skippedLinks()) +
+                         " 個は除きました。形状の座標を確かめてください。",
+                     "VRML");
+    return 1;
 }

@@ -15,6 +15,8 @@ struct D3Group;
 // Writes the groups to `path` (atomically). More than one top group first shows the notice "VRML"
 // captioned "FILE FORMAT". 1 when the file was written; 0 when it could not be created (a box
 // captioned "Can't write open" with the name) or a write, the close or the replacement failed.
+// Faces and polylines with a point that is not a finite number are left out of the file, and a box
+// captioned "VRML" says how many.
 int ExportVRML(const std::string& path, const std::vector<D3Group*>& groups);
 
 // A link matrix as the file's scale, rotation and translation, all in the file's frame.

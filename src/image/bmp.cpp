@@ -47,7 +47,7 @@ struct Field {
 } // namespace
 
 std::optional<RgbaImage> decodeBmpMemory(const std::uint8_t* data, std::size_t size, std::string* error,
-                                         int maxSide) {
+                                         int maxSide, long long maxPixels) {
     auto fail = [error](const std::string& why) -> std::optional<RgbaImage> {
         if (error) *error = why;
         return std::nullopt;
@@ -94,8 +94,7 @@ std::optional<RgbaImage> decodeBmpMemory(const std::uint8_t* data, std::size_t s
     }
     const bool topDown = height < 0;
     if (topDown) height = -height;
-    if (!acceptableImageSize(width, height) || width > maxSide || height > maxSide)
-        return fail("bad picture size " + std::to_string(width) + " x " + std::to_string(height));
+    if (std::string why; !imageWithinLimits(width, height, maxSide, maxPixels, &why)) return fail(why);
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return fail("bits per pixel " + std::to_string(bpp) + " not supported");
     if (compression != BI_RGB && bpp != 16 && bpp != 32)
@@ -175,7 +174,8 @@ std::optional<RgbaImage> ReadBmpImage(const std::string& path) {
     std::optional<std::string> content = platform::readFile(path);
     std::optional<RgbaImage> image;
     if (content)
-        image = decodeBmpMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size());
+        image = decodeBmpMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(),
+                                nullptr, kMaxImageSide, imagePixelLimit());
     if (!image) z3Message(1002, path);
     return image;
 }

@@ -1,5 +1,7 @@
 #include "image/file_beside.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,10 +25,8 @@ bool FileBeside::create(std::string* error) {
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return failWith(error, "cannot create " + temp);
     temp_ = temp;
-    // mkstemp makes the file private; give it the permissions a plain create would.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; give it the permissions of the file it replaces.
+    ::fchmod(fd, platform::replacementMode(target_));
     stream_ = ::fdopen(fd, "w+b");
     if (!stream_) {
         int err = errno;

@@ -39,3 +39,9 @@ constexpr unsigned alphaOf(std::uint32_t p) {
 constexpr bool acceptableImageSize(long long width, long long height) {
     return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide;
 }
+
+// The most pixels a decoded picture may have unless the environment says otherwise: 64 "megapixels"
+// of 2^20 pixels each (8192 x 8192, 256 MiB of RGBA). The side bound alone would let a small hostile
+// file make us allocate 1 GiB.
+constexpr long long kMegapixel = 1LL << 20;
+constexpr long long kDefaultMaxImagePixels = 64 * kMegapixel;

@@ -1,6 +1,7 @@
 // Choosing a decoder or an encoder from a file name, and the thumbnail reduction of saved pictures.
 #include "image/image_io.h"
 
+#include "env/environment.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -23,6 +24,28 @@ bool wantsThumbnail(const std::string& path) {
 constexpr int kThumbnailSide = 64;
 
 } // namespace
+
+long long imagePixelLimit() {
+    // Only an environment already read: a picture decoded before start-up (or in a test) must not
+    // make the environment file be looked for, with its messages.
+    const EnvSlot* slot = e3IsLoaded() ? e3GetEnvParam(EnvKey::IMAGE_MAX_MEGAPIXELS) : nullptr;
+    const long long megapixels = slot ? slot->ints[0] : 0;
+    return megapixels > 0 ? megapixels * kMegapixel : kDefaultMaxImagePixels;
+}
+
+bool imageWithinLimits(long long width, long long height, int maxSide, long long maxPixels,
+                       std::string* why) {
+    std::string reason;
+    if (!acceptableImageSize(width, height) || width > maxSide || height > maxSide)
+        reason = "bad picture size " + std::to_string(width) + " x " + std::to_string(height);
+    else if (width * height > maxPixels)
+        reason = "picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, more than " + std::to_string(maxPixels) +
+                 "; see IMAGE_MAX_MEGAPIXELS in the environment file)";
+    if (reason.empty()) return true;
+    if (why) *why = reason;
+    return false;
+}
 
 ImageFormat imageFormatOf(const std::string& path) {
     const std::string ext = lowerAscii(platform::extensionOf(path));

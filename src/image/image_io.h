@@ -26,15 +26,30 @@ std::optional<RgbaImage> ReadImageFile(const std::string& path);
 std::optional<RgbaImage> ReadImageAs(ImageFormat format, const std::string& path);
 
 // The decoders over bytes in memory, without messages; `error` gets the reason for a failure.
-// `maxSide` lowers the size bound (the fuzz targets use it to stay fast).
+// `maxSide` lowers the size bound (the fuzz targets use it to stay fast); `maxPixels` bounds
+// width x height. Every decoder also refuses, before allocating the picture, a declared size that
+// the file's bytes cannot possibly hold, so the memory a file can make us take stays in proportion
+// to its size (up to the limits).
 std::optional<RgbaImage> decodeSgiMemory(const std::uint8_t* data, std::size_t size,
-                                         std::string* error = nullptr, int maxSide = kMaxImageSide);
+                                         std::string* error = nullptr, int maxSide = kMaxImageSide,
+                                         long long maxPixels = kDefaultMaxImagePixels);
 std::optional<RgbaImage> decodeJpegMemory(const std::uint8_t* data, std::size_t size,
-                                          std::string* error = nullptr, int maxSide = kMaxImageSide);
+                                          std::string* error = nullptr, int maxSide = kMaxImageSide,
+                                          long long maxPixels = kDefaultMaxImagePixels);
 std::optional<RgbaImage> decodeBmpMemory(const std::uint8_t* data, std::size_t size,
-                                         std::string* error = nullptr, int maxSide = kMaxImageSide);
+                                         std::string* error = nullptr, int maxSide = kMaxImageSide,
+                                         long long maxPixels = kDefaultMaxImagePixels);
 std::optional<RgbaImage> decodeTiffMemory(const std::uint8_t* data, std::size_t size,
-                                          std::string* error = nullptr, int maxSide = kMaxImageSide);
+                                          std::string* error = nullptr, int maxSide = kMaxImageSide,
+                                          long long maxPixels = kDefaultMaxImagePixels);
+
+// The pixel limit of the file readers above (ReadSgiImage ...): the environment's
+// IMAGE_MAX_MEGAPIXELS times kMegapixel once the environment has been read; kDefaultMaxImagePixels
+// before that, or when the key is not positive.
+long long imagePixelLimit();
+// Whether a declared width x height is within both limits; false with the reason in *why.
+bool imageWithinLimits(long long width, long long height, int maxSide, long long maxPixels,
+                       std::string* why = nullptr);
 
 // Writes a run-length coded SGI file, one byte per value, with 3 (R, G, B) or 4 (and A) channels.
 // False, with the failure shown, when nothing was saved (the old file then stays as it was).

@@ -12,6 +12,8 @@
 #include <memory>
 // jpeglib.h needs <cstdio> first.
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h first.
+#include <jerror.h>
 
 namespace {
 
@@ -27,22 +29,53 @@ struct JpegError {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (a truncated file, stray bytes) let the decoding go on as the library intends; they are
-// not printed.
+// Messages are not printed.
 void quietOutput(j_common_ptr) {}
+
+// libjpeg only warns when the data ends early or is damaged, and then pads the picture with grey:
+// such a file is refused, not shown half grey. Other warnings (an unusual JFIF version, an odd
+// progression) leave a good picture and are let through.
+void emitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_EXTRANEOUS_DATA:
+        errorExit(cinfo);
+    default:
+        ++cinfo->err->num_warnings;
+    }
+}
 
 void useErrorManager(JpegError& error, j_common_ptr cinfo) {
     cinfo->err = jpeg_std_error(&error.manager);
     error.manager.error_exit = errorExit;
     error.manager.output_message = quietOutput;
+    error.manager.emit_message = emitMessage;
     error.message[0] = 0;
 }
 
 // Where the decoder puts the picture; kept outside the frames that libjpeg's errors jump across.
 struct DecodeTarget {
     int maxSide;
+    long long maxPixels;
+    std::size_t fileSize;
     RgbaImage* image;
 };
+
+// Whether `size` bytes can hold the coded picture at all. Huffman coding spends at least one bit
+// on every 8 x 8 block of the full-resolution component (the DC difference of a baseline or a
+// first progressive scan), so a file smaller than that cannot fill the picture. Arithmetic coding
+// has no such floor; there the pixel limit alone bounds the memory.
+bool sizeCanHold(const jpeg_decompress_struct& cinfo, std::size_t size) {
+    if (cinfo.arith_code) return true;
+    const unsigned long long blocks =
+        (static_cast<unsigned long long>(cinfo.image_width) + 7) / 8 * ((cinfo.image_height + 7ull) / 8);
+    return static_cast<unsigned long long>(size) * 8 >= blocks;
+}
 
 __attribute__((noinline)) std::uint32_t* allocatePixels(DecodeTarget& target, int width, int height) {
     target.image->width = width;
@@ -63,9 +96,17 @@ bool decodeInto(const std::uint8_t* data, std::size_t size, DecodeTarget& target
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > unsigned(target.maxSide) || cinfo.image_height > unsigned(target.maxSide)) {
+    // Checked before jpeg_start_decompress: for a progressive file the library allocates the
+    // coefficients of the whole picture there.
+    if (!imageWithinLimits(cinfo.image_width, cinfo.image_height, target.maxSide, target.maxPixels)) {
         std::snprintf(error.message, sizeof error.message, "image too large (%u x %u)", cinfo.image_width,
                       cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (!sizeCanHold(cinfo, target.fileSize)) {
+        std::snprintf(error.message, sizeof error.message, "file too short for a %u x %u picture",
+                      cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -120,9 +161,9 @@ bool encodeInto(const RgbaImage& image, int quality, unsigned char** buffer, uns
 } // namespace
 
 std::optional<RgbaImage> decodeJpegMemory(const std::uint8_t* data, std::size_t size, std::string* error,
-                                          int maxSide) {
+                                          int maxSide, long long maxPixels) {
     RgbaImage image;
-    DecodeTarget target{maxSide, &image};
+    DecodeTarget target{maxSide, maxPixels, size, &image};
     auto jpegError = std::make_unique<JpegError>();
     if (!decodeInto(data, size, target, *jpegError)) {
         if (error) *error = jpegError->message;
@@ -135,7 +176,8 @@ std::optional<RgbaImage> ReadJpegImage(const std::string& path) {
     std::optional<std::string> content = platform::readFile(path);
     std::optional<RgbaImage> image;
     if (content)
-        image = decodeJpegMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size());
+        image = decodeJpegMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(),
+                                 nullptr, kMaxImageSide, imagePixelLimit());
     if (!image) z3Message(1002, path);
     return image;
 }

@@ -386,6 +386,20 @@ long long img_seek(SgiImage* image, unsigned y, unsigned z) {
     return position;
 }
 
+bool sgiDataCanHold(const SgiImage* image, unsigned channels) {
+    const unsigned long long bpc = sgiBpc(image->type);
+    const unsigned long long rows = static_cast<unsigned long long>(image->ysize) * channels;
+    if (sgiStorage(image->type) == SGI_VERBATIM)
+        return SGI_HEADER_SIZE + rows * image->xsize * bpc <=
+               static_cast<unsigned long long>(image->fileSize);
+    if (image->rowsize.size() < rows) return false;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const unsigned long long units = image->rowsize[i] / bpc;
+        if (units / 2 * 127 < image->xsize) return false;
+    }
+    return true;
+}
+
 int getrow(SgiImage* image, std::span<std::uint16_t> values, unsigned y, unsigned z) {
     if (image->writing) return -1;
     if (values.size() < image->xsize) {

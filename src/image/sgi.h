@@ -81,6 +81,10 @@ int getrow(SgiImage* image, std::span<std::uint16_t> values, unsigned y, unsigne
 int putrow(SgiImage* image, std::span<const std::uint16_t> values, unsigned y, unsigned z);
 // The file position of row y of channel z, the file moved there: the position, or -1.
 long long img_seek(SgiImage* image, unsigned y, unsigned z);
+// Whether an image open for reading can hold the first `channels` channels it declares: verbatim
+// rows all inside the file; every coded row long enough to expand to xsize values (a run unit and
+// its value give at most 127). Checked before a picture is allocated for the file.
+bool sgiDataCanHold(const SgiImage* image, unsigned channels);
 // Finishes a written image (header and tables), closes the file and releases the handle: the
 // result of closing, or -1 when writing the header or the tables failed.
 int iclose(SgiImage* image);

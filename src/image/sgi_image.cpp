@@ -24,17 +24,25 @@ inline unsigned to8(std::uint16_t v, bool wide) {
 
 // Reads every row of an open image. Fails on the first row that cannot be read: a picture with
 // holes in it is not handed on.
-std::optional<RgbaImage> decodeRows(SgiImage* image, int maxSide) {
+std::optional<RgbaImage> decodeRows(SgiImage* image, int maxSide, long long maxPixels) {
+    const unsigned zsize = image->zsize;
+    const unsigned channels = zsize >= 4 ? 4 : zsize;
     if (image->xsize > unsigned(maxSide) || image->ysize > unsigned(maxSide)) {
         sgiError("ReadSgiImage: image too large (%u x %u)\n", image->xsize, image->ysize);
+        return std::nullopt;
+    }
+    if (std::string why; !imageWithinLimits(image->xsize, image->ysize, maxSide, maxPixels, &why)) {
+        sgiError("ReadSgiImage: %s\n", why.c_str());
+        return std::nullopt;
+    }
+    if (!sgiDataCanHold(image, channels)) {
+        sgiError("ReadSgiImage: the file is too short for a %u x %u picture\n", image->xsize, image->ysize);
         return std::nullopt;
     }
     RgbaImage out;
     out.width = static_cast<int>(image->xsize);
     out.height = static_cast<int>(image->ysize);
     out.pixels.resize(std::size_t(out.width) * out.height);
-    const unsigned zsize = image->zsize;
-    const unsigned channels = zsize >= 4 ? 4 : zsize;
     const bool wide = sgiBpc(image->type) == 2;
     std::array<std::vector<std::uint16_t>, 4> rows;
     for (unsigned c = 0; c < channels; ++c)
@@ -81,13 +89,13 @@ std::optional<RgbaImage> ReadSgiImage(const std::string& path) {
     sgiSetErrorHandler(showSgiError);
     ImageHandle image(iopen(path.c_str(), "r"));
     std::optional<RgbaImage> out;
-    if (image) out = decodeRows(image.get(), kMaxImageSide);
+    if (image) out = decodeRows(image.get(), kMaxImageSide, imagePixelLimit());
     if (!out) Z3StoreMessage(1002, path);
     return out;
 }
 
 std::optional<RgbaImage> decodeSgiMemory(const std::uint8_t* data, std::size_t size, std::string* error,
-                                         int maxSide) {
+                                         int maxSide, long long maxPixels) {
     std::string errors;
     SgiErrorHandler previous = sgiErrorHandler();
     sgiSetErrorHandler([&errors](const std::string& text) { errors += text; });
@@ -98,7 +106,7 @@ std::optional<RgbaImage> decodeSgiMemory(const std::uint8_t* data, std::size_t s
         errors += "iopen: error on read of image header\n";
     else {
         ImageHandle image(iopenStream(stream, true, "(memory)", "r"));
-        if (image) out = decodeRows(image.get(), maxSide);
+        if (image) out = decodeRows(image.get(), maxSide, maxPixels);
     }
     sgiSetErrorHandler(std::move(previous));
     if (!out && error) *error = errors;

@@ -5,6 +5,7 @@
 #include "env/message_catalogue.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +73,54 @@ struct TiffClose {
 // libtiff's own buffers (strips, tiles) are bounded as well as the picture.
 constexpr tmsize_t kMaxTiffAllocation = 256 * 1024 * 1024;
 
+// The most a compressed strip or tile expands: above what LZW, Deflate, PackBits and JPEG reach
+// (about 2730, 1032, 64 and 1536 to 1), so no real file is refused.
+constexpr std::uint64_t kMaxExpansion = 4096;
+
+// Whether the strips or tiles that lie in the file can hold the picture they declare: their bytes
+// at least the decoded size when uncompressed; at least one bit per row for the fax codings (a blank
+// row takes one); the decoded size over kMaxExpansion for every other coding. A file that claims a
+// huge picture from a few bytes is refused before anything is allocated for it.
+bool dataCanHold(TIFF* tif, std::uint64_t fileSize, std::uint32_t height, std::string* why) {
+    const bool tiled = TIFFIsTiled(tif);
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const std::uint64_t decoded =
+        tiled ? TIFFTileSize64(tif) * pieces : TIFFScanlineSize64(tif) * height * planes;
+    std::uint64_t needed;
+    switch (compression) {
+    case COMPRESSION_NONE:
+        needed = decoded;
+        break;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        needed = (std::uint64_t(height) * planes + 7) / 8;
+        break;
+    default:
+        needed = (decoded + kMaxExpansion - 1) / kMaxExpansion;
+        break;
+    }
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < pieces && stored < needed; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+        if (offset >= fileSize) continue;
+        stored += std::min(TIFFGetStrileByteCount(tif, i), fileSize - offset);
+    }
+    if (pieces > 0 && stored >= needed && decoded > 0) return true;
+    *why = "the file holds " + std::to_string(stored) + " bytes of picture data, too few for its size";
+    return false;
+}
+
 } // namespace
 
 std::optional<RgbaImage> decodeTiffMemory(const std::uint8_t* data, std::size_t size, std::string* error,
-                                          int maxSide) {
+                                          int maxSide, long long maxPixels) {
     std::string messages;
     auto fail = [&](const std::string& why) -> std::optional<RgbaImage> {
         if (error) *error = messages.empty() ? why : why + ": " + messages;
@@ -95,10 +140,10 @@ std::optional<RgbaImage> decodeTiffMemory(const std::uint8_t* data, std::size_t 
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (!acceptableImageSize(width, height) || width > unsigned(maxSide) || height > unsigned(maxSide))
-        return fail("bad picture size " + std::to_string(width) + " x " + std::to_string(height));
+    if (std::string why; !imageWithinLimits(width, height, maxSide, maxPixels, &why)) return fail(why);
     char reason[1024] = "";
     if (!TIFFRGBAImageOK(tiff.get(), reason)) return fail(reason);
+    if (std::string why; !dataCanHold(tiff.get(), size, height, &why)) return fail(why);
     RgbaImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
@@ -113,7 +158,8 @@ std::optional<RgbaImage> ReadTiffImage(const std::string& path) {
     std::optional<std::string> content = platform::readFile(path);
     std::optional<RgbaImage> image;
     if (content)
-        image = decodeTiffMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size());
+        image = decodeTiffMemory(reinterpret_cast<const std::uint8_t*>(content->data()), content->size(),
+                                 nullptr, kMaxImageSide, imagePixelLimit());
     if (!image) z3Message(1002, path);
     return image;
 }

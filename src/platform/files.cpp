@@ -89,6 +89,14 @@ std::string reason(const char* what, const std::string& path, int err) {
 }
 } // namespace
 
+unsigned replacementMode(const std::string& path) {
+    struct stat st;
+    if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool AtomicFile::open(const std::string& path, std::string* error) {
     abandon();
     target_ = toSlashes(path);
@@ -104,10 +112,8 @@ bool AtomicFile::open(const std::string& path, std::string* error) {
         if (error) *error = reason("cannot create", target_, errno);
         return false;
     }
-    // mkstemp makes the file private; give it the permissions a plain create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp makes the file private; give it the permissions of the file it replaces.
+    ::fchmod(fd_, replacementMode(target_));
     return true;
 }
 

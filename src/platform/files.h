@@ -35,6 +35,11 @@ private:
 // The whole file; null when it cannot be opened or read.
 std::optional<std::string> readFile(const std::string& path, bool noFollow = false);
 
+// The permission bits for a new file that will replace `path`: those of the regular file there now
+// (a private file stays private after a save), else what a plain create gives under the umask.
+// A symbolic link at `path` is not followed (it is replaced, not written through).
+unsigned replacementMode(const std::string& path);
+
 // A file written through a temporary file beside its target: text is buffered and written as it
 // comes; commit() checks every write, syncs, closes and renames over the target. Destroying one that
 // was not committed removes the temporary file, so the target stays as it was.
@@ -65,7 +70,8 @@ private:
 };
 
 // Writes `content` to a new file beside `path`, checks every write and the close, then renames it
-// over `path`: either the new content is there, or the old file is untouched. A symbolic link at
+// over `path`: either the new content is there, or the old file is untouched. The new file takes the
+// old one's permissions; being a new file, it does not keep the old one's hard links. A symbolic link at
 // `path` is replaced, never followed. On failure returns false with a reason in *error and the step
 // that failed in *failed.
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr,

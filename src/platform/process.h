@@ -46,7 +46,13 @@ private:
     int signal_ = 0;
 };
 
-// Returns an invalid Process and a reason in *error when the program cannot be started.
+// Returns an invalid Process and a reason in *error when the program cannot be started. The program
+// starts with the default action for SIGXFSZ, whatever this process does with it.
 Process startProcess(const ProcessStart& start, std::string* error = nullptr);
+
+// Called once at a program's start: a write beyond the file size limit (ulimit -f) then fails with
+// EFBIG like any other failed write, so a save reports it and removes its temporary file, instead of
+// the signal ending the program with the file left behind.
+void ignoreFileSizeLimitSignal();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "scenefile/statements.h"
 
 #include "geometry/model.h"
+#include "geometry/seams.h"
 #include "geometry/transform.h"
 #include "platform/ui.h"
 
@@ -153,20 +154,8 @@ void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
         out.color = sym.values(d.color);
         out.flags |= D3_FACE_COLOR;
     }
-    // A polygon with holes is written as one outline that runs in and back out along cut edges: an
-    // edge m -> m+1 that retraces an earlier edge j -> j+1 backwards marks both as seams.
-    if (n > 7) {
-        for (std::size_t m = 4; m < n; ++m) {
-            const std::size_t k = m + 1 == n ? 0 : m + 1;
-            for (std::size_t j = 0; j + 4 <= m; ++j) {
-                if (vertices[j] == vertices[k] && vertices[j + 1] == vertices[m]) {
-                    out.points[m].flags |= D3_POINT_SEAM;
-                    out.points[j].flags |= D3_POINT_SEAM;
-                    flags |= D3_POINT_SEAM;
-                }
-            }
-        }
-    }
+    // A polygon with holes is written as one outline that runs in and back out along cut edges.
+    flags |= d3MarkSeams(vertices, out.points);
     out.pointFlags = flags;
     if (d.normal >= 0) {
         const std::array<float, 4>& nv = sym.values(d.normal);

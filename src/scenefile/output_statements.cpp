@@ -12,8 +12,10 @@
 #include "platform/ui.h"
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +101,16 @@ int i3SaveFile(const std::string& rawPath, const std::vector<D3Group*>& roots, i
                const D3Group* document) {
     const std::string path = platform::toSlashes(rawPath);
     const std::string ext = platform::extensionOf(path);
+    // A document that could not be read has no groups: saving it would replace a good file with an
+    // empty one. An existing file is never replaced by nothing (a new empty file is harmless).
+    const bool nothing =
+        std::none_of(roots.begin(), roots.end(), [](const D3Group* g) { return g != nullptr; });
+    if (nothing && ::access(path.c_str(), F_OK) == 0) {
+        uiMessageBox(path + " は書き換えていません: 保存する形状がありません。" +
+                         "文書が正しく読み込めたか確かめてください。",
+                     "i3SaveFile");
+        return 0;
+    }
     if (platform::equalsIgnoreCase(ext, ".dxf") || platform::equalsIgnoreCase(ext, ".wrl")) {
         const bool dxf = platform::equalsIgnoreCase(ext, ".dxf");
         const I3Exporter& exporter = dxf ? g_dxfExporter : g_vrmlExporter;

@@ -69,6 +69,8 @@ void i3SetExporters(I3Exporter vrml, I3Exporter dxf);
 // any other name gets the root groups as a geometry file. A failure is reported as error report -2
 // with the path and gives 0 (without a registered exporter a box says the format is not available).
 // A path that a file group other than `document` was loaded from is refused with message 3334.
+// No group at all (a document that could not be read) never replaces an existing file: a box says
+// so and the result is 0.
 // `document` is written with its contents even when it stands for an included file: a reference to
 // the file would be all that is left of it, over that very file.
 int i3SaveFile(const std::string& path, const std::vector<D3Group*>& roots, int mode,

@@ -224,7 +224,7 @@ TEST(Environment, ADirectoryAsOrvenEnvIsNotAFile) {
 TEST(Environment, IndexesOutsideTheTableAreRefused) {
     {
         CleanState state;
-        EXPECT_EQ(e3GetEnvParam(61), nullptr);
+        EXPECT_EQ(e3GetEnvParam(E3_KEY_COUNT), nullptr);
         EXPECT_EQ(e3GetEnvParam(-1), nullptr);
         EXPECT_EQ(state.captions(), (std::vector<std::string>{"壊滅的災害発生E3env", "壊滅的災害発生E3env"}));
         EXPECT_FALSE(e3IsLoaded()); // a bad index does not load the file

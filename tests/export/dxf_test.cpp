@@ -1,6 +1,10 @@
 #include "export_fixture.h"
 
+#include "geometry/matrix.h"
+#include "geometry/transform.h"
 #include "platform/paths.h"
+
+#include <limits>
 
 using export_checks::modelCounts;
 using export_checks::modelElements;
@@ -127,4 +131,41 @@ TEST_F(DxfExport, FileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(ExportDXF(path, {group("A")}), 0);
     EXPECT_EQ(shownBoxes(state.ui), std::vector<std::string>{"Can't write open:" + path});
     EXPECT_FALSE(platform::isReadableFile(path));
+}
+
+TEST_F(DxfExport, ElementsWithPointsThatAreNoNumbersAreLeftOutAndTheUserIsTold) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto face = [](std::vector<std::array<double, 3>> points, int shape) {
+        D3FaceRecord f;
+        for (const auto& p : points) {
+            D3Point q;
+            q.x = p[0], q.y = p[1], q.z = p[2];
+            f.points.push_back(q);
+        }
+        f.shape = shape;
+        return f;
+    };
+    D3Group* g = d3CreateGroup("G", D3_GROUP_ORDINARY, "unknown");
+    d3AddFace(g, face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, D3_SHAPE_CONVEX));
+    d3AddFace(g, face({{0, 0, 0}, {1, nan, 0}, {0, 1, 0}}, D3_SHAPE_CONVEX));
+    d3AddFace(g, face({{0, 0, std::numeric_limits<double>::infinity()}, {1, 0, 0}}, D3_SHAPE_POLYLINE));
+    // Finite in the group, beyond a double once scaled by its link.
+    D3Group* h = d3CreateGroup("H", D3_GROUP_ORDINARY, "unknown");
+    d3AddFace(h, face({{1e300, 0, 0}, {1, 0, 0}, {0, 1, 0}}, D3_SHAPE_CONVEX));
+    D3Link* link = d3CreateLink(g, h);
+    ASSERT_NE(link, nullptr);
+    d3SetLinkMatrix(link, d3MatrixScale(1e10, 1, 1), D3_LOAD);
+
+    const std::string text = exportDxf({g});
+    ASSERT_FALSE(text.empty());
+    for (const char* word : {"nan", "inf"})
+        EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
+    ASSERT_EQ(state.ui.boxes.size(), 1u);
+    EXPECT_EQ(state.ui.boxes[0].caption, "DXF");
+    EXPECT_NE(state.ui.boxes[0].text.find("面・線 3 個は除きました"), std::string::npos)
+        << state.ui.boxes[0].text;
+    const export_checks::DxfRead read = export_checks::readWithDxflib(dir.file("out.dxf"));
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.polylines, 1);
+    EXPECT_EQ(read.vertices, 3);
 }

@@ -45,3 +45,22 @@ TEST_F(SaveExport, WithoutRegisteredExportersTheFormatsAreNotAvailable) {
     EXPECT_NE(state.ui.boxes[0].text.find("VRML"), std::string::npos);
     EXPECT_FALSE(platform::isReadableFile(dir.file("a.wrl")));
 }
+
+TEST_F(SaveExport, NoGroupsAreNeverSavedOverAnExistingFile) {
+    // What is left of a document that could not be read: nothing, which must not replace the file.
+    for (const char* name : {"old.geo", "old.wrl", "old.DXF"}) {
+        state.ui.boxes.clear();
+        const std::string path = dir.write(name, "precious\n");
+        EXPECT_EQ(i3SaveFile(path, {}, 0), 0) << name;
+        EXPECT_EQ(i3SaveFile(path, {nullptr}, 0), 0) << name;
+        EXPECT_EQ(testing_support::readWhole(path), "precious\n") << name;
+        ASSERT_EQ(state.ui.boxes.size(), 2u) << name;
+        EXPECT_EQ(state.ui.boxes[0].text.rfind(path + " は書き換えていません", 0), 0u)
+            << state.ui.boxes[0].text;
+    }
+    // A new file may well be empty: nothing is lost.
+    state.ui.boxes.clear();
+    EXPECT_EQ(i3SaveFile(dir.file("new.geo"), {}, 0), 1);
+    EXPECT_TRUE(platform::isReadableFile(dir.file("new.geo")));
+    EXPECT_TRUE(state.ui.boxes.empty());
+}

@@ -11,10 +11,49 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 const std::string kFixtures = std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/export/";
+
+struct LimitedRun {
+    bool exited = false;
+    int status = -1;
+    int signal = 0;
+};
+
+// Runs vistra-tool in the data store under a file size limit (as "ulimit -f" sets it), with its
+// standard output and error in `errFile`.
+LimitedRun runUnderFileSizeLimit(const std::vector<std::string>& args, rlim_t limitBytes,
+                                 const std::string& errFile) {
+    std::vector<std::string> argv{VISTRA_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    LimitedRun run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{limitBytes, limitBytes};
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(VISTRA_DATA_DIR) != 0 || fd < 0) ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execv(raw[0], raw.data());
+        ::_exit(121);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+    run.exited = WIFEXITED(status);
+    if (run.exited) run.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    return run;
+}
 
 } // namespace
 
@@ -145,4 +184,45 @@ TEST_F(ToolExport, TheDemoMaterialsColourBothExports) {
     EXPECT_GE(kinds, 3) << colours.out;
     EXPECT_NE(mostUsed, 255) << colours.out;
     EXPECT_LT(white * 20, all) << colours.out;
+}
+
+TEST_F(ToolExport, AGarbageDocumentNeverReplacesAnExistingFile) {
+    const std::string garbage = dir.write("garbage.geo", "\x01\x02 this is not a geometry file\n}{)(\n");
+    for (const char* name : {"out.geo", "out.wrl", "out.dxf"}) {
+        const std::string out = dir.write(name, "precious\n");
+        EXPECT_NE(toolExport(garbage, out), 0) << name;
+        EXPECT_EQ(testing_support::readWhole(out), "precious\n") << name;
+    }
+    for (const std::string& name : platform::listDirectory(dir.path()))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_F(ToolExport, AFileSizeLimitFailsTheSaveAndLeavesNoTemporaryFile) {
+    // Each output is far larger than the limit; the old file is smaller, so it was within it.
+    struct Case {
+        const char* out;
+        std::vector<std::string> args;
+        rlim_t limit;
+    };
+    const std::string demo = std::string(VISTRA_DATA_DIR) + "/odb/geometry/demo.geo";
+    const std::string grass = std::string(VISTRA_DATA_DIR) + "/odb/texture/sgi/grass.sgi";
+    const Case cases[] = {
+        {"out.geo", {"export", "--env", "odbms.set", demo, "-o"}, 16384},
+        {"out.wrl", {"export", "--env", "odbms.set", demo, "-o"}, 16384},
+        {"out.dxf", {"export", "--env", "odbms.set", demo, "-o"}, 16384},
+        {"out.sgi", {"image", grass, "-o"}, 4096},
+        {"out.jpg", {"image", grass, "-o"}, 1024},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.write(c.out, "old\n");
+        std::vector<std::string> args = c.args;
+        args.push_back(out);
+        const LimitedRun run = runUnderFileSizeLimit(args, c.limit, dir.file("limited.err"));
+        EXPECT_TRUE(run.exited) << c.out << " ended by signal " << run.signal;
+        EXPECT_EQ(run.status, 1) << c.out << ": " << testing_support::readWhole(dir.file("limited.err"));
+        EXPECT_EQ(testing_support::readWhole(out), "old\n") << c.out;
+        for (const std::string& name : platform::listDirectory(dir.path()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.out << " left " << name;
+        ::unlink(out.c_str());
+    }
 }

@@ -4,12 +4,25 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 using export_checks::evaluateVrml;
 using export_checks::modelElements;
 using export_checks::sameElements;
 
 namespace {
+
+D3FaceRecord faceThrough(std::vector<std::array<double, 3>> points, int shape = D3_SHAPE_CONVEX) {
+    D3FaceRecord face;
+    for (const auto& p : points) {
+        D3Point q;
+        q.x = p[0], q.y = p[1], q.z = p[2];
+        face.points.push_back(q);
+    }
+    face.shape = shape;
+    return face;
+}
 
 const char* kHeader = "#VRML V2.0 utf8\n#QMF vistra.exe \n";
 
@@ -163,14 +176,14 @@ TEST_F(VrmlExport, FacesSharingAnEdgeShareTheirPoints) {
     expectFaithful(text, {group("G")});
 }
 
-TEST_F(VrmlExport, SurveyCoordinatesKeepTheirFloatPrecision) {
+TEST_F(VrmlExport, SurveyCoordinatesKeepEveryDigit) {
     ASSERT_EQ(run("G=GROUP();V1=COORD(35123.456,12001.25,6);V2=COORD(35124,12001.25,6);V3=COORD(35123.456,"
                   "12002,6.5);"
                   "P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);F=FACE(P1,P2,P3);GROUP_FACE(G,F);"
                   "H=GROUP();K=LINK(G,H);LINK_XFORM(K,LOAD,TRANSLATE,0.0000125,0,0);"),
               1);
     const std::string text = exportVrml({group("G")});
-    EXPECT_NE(text.find("point[35123.457 6 -12001.25,"), std::string::npos) << text;
+    EXPECT_NE(text.find("point[35123.456 6 -12001.25,"), std::string::npos) << text;
     // "%f" would write 0.000013.
     EXPECT_NE(text.find("translation 1.25e-05 0.000000 -0.000000\n"), std::string::npos) << text;
 }
@@ -287,4 +300,67 @@ TEST_F(VrmlExport, FileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
     EXPECT_EQ(testing_support::readWhole(dir.file("old.wrl")).rfind(kHeader, 0), 0u);
     for (const std::string& name : platform::listDirectory(dir.path()))
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_F(VrmlExport, CoordinatesAreWrittenAsDoublesThatReadBackExactly) {
+    // Built through the model: the reader has its own view of such numbers.
+    D3Group* g = d3CreateGroup("G", D3_GROUP_ORDINARY, "unknown");
+    const std::vector<std::array<double, 3>> points{
+        {35123.4567891, 12001.2345678, 6.0001}, {1e300, -2e200, 0.1}, {-35000.01, 12000.02, 1e-310}};
+    d3AddFace(g, faceThrough(points));
+    const std::string text = exportVrml({g});
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    const std::size_t at = text.find("point[");
+    ASSERT_NE(at, std::string::npos);
+    // The file's frame is y up: (x, y, z) is written (x, z, -y).
+    const char* p = text.c_str() + at + 6;
+    for (const auto& q : points) {
+        char* end = nullptr;
+        const double x = std::strtod(p, &end), y = std::strtod(end, &end), z = std::strtod(end, &end);
+        EXPECT_EQ(x, q[0]);
+        EXPECT_EQ(y, q[2]);
+        EXPECT_EQ(z, -q[1]);
+        p = end + (*end == ',' ? 1 : 0);
+    }
+    const export_checks::ReaderRun run = export_checks::parseWithTovrmlx3d(dir.file("out.wrl"), dir);
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(VrmlExport, FacesWithPointsThatAreNoNumbersAreLeftOutAndTheUserIsTold) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    D3Group* g = d3CreateGroup("G", D3_GROUP_ORDINARY, "unknown");
+    d3AddFace(g, faceThrough({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    d3AddFace(g, faceThrough({{0, 0, 0}, {nan, 0, 0}, {0, 1, 0}}));
+    d3AddFace(g, faceThrough({{0, 0, -inf}, {1, 0, 0}, {0, 1, 0}}));
+    d3AddFace(g, faceThrough({{5, 5, 5}, {6, inf, 5}}, D3_SHAPE_POLYLINE));
+    D3FaceRecord coloured = faceThrough({{2, 0, 0}, {3, 0, 0}, {2, 1, 0}});
+    coloured.flags |= D3_FACE_COLOR;
+    coloured.color = {float(nan), 7.0f, -1.0f, 1.0f};
+    D3Group* h = d3CreateGroup("H", D3_GROUP_ORDINARY, "unknown");
+    d3AddFace(h, coloured);
+    D3Link* link = d3CreateLink(g, h);
+    ASSERT_NE(link, nullptr);
+    link->matrix[12] = nan; // a translation that is no number
+
+    const std::string text = exportVrml({g});
+    ASSERT_FALSE(text.empty());
+    for (const char* word : {"nan", "NaN", "inf"})
+        EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
+    EXPECT_NE(text.find("diffuseColor 0 1 0\n"), std::string::npos) << text;
+    ASSERT_EQ(state.ui.boxes.size(), 1u);
+    EXPECT_EQ(state.ui.boxes[0].caption, "VRML");
+    EXPECT_NE(state.ui.boxes[0].text.find("面・線 3 個と変換 1 個は除きました"), std::string::npos)
+        << state.ui.boxes[0].text;
+    const export_checks::ReaderRun run = export_checks::parseWithTovrmlx3d(dir.file("out.wrl"), dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // What is left: the good face of G, and H's face where the broken link is no transform.
+    const export_checks::VrmlWorld world = evaluateVrml(text);
+    EXPECT_EQ(world.problems, std::vector<std::string>{});
+    ASSERT_EQ(world.elements.size(), 2u);
+    EXPECT_EQ(world.elements[0].points.size(), 3u);
+    EXPECT_NEAR(world.elements[1].points[0][0], 2.0, 1e-9);
 }

@@ -118,7 +118,8 @@ TEST(ReadSgiImage, BadFilesShowTheFormatErrorAndStore1002) {
         {"not an image", "hello, world", "iopen: error on read of image header\n"},
         {"wider than the bound", sgiHeader(big) + std::string(20000, 'x'),
          "ReadSgiImage: image too large (20000 x 1)\n"},
-        {"rows cut short", sgiHeader(cut) + std::string(20, 'x'), "getrow: error on read of row data\n"},
+        {"rows cut short", sgiHeader(cut) + std::string(20, 'x'),
+         "ReadSgiImage: the file is too short for a 8 x 8 picture\n"},
     };
     for (const Case& c : cases) {
         state.ui.clear();

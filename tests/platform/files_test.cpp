@@ -66,3 +66,36 @@ TEST(AtomicWrite, FailureLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(testing_support::readWhole(dir.file("taken/inside")), "keep");
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"taken"});
 }
+
+TEST(AtomicWrite, TheNewFileTakesTheOldFilesPermissions) {
+    testing_support::TempDir dir;
+    for (const mode_t mode : {0600, 0640, 0755, 0444}) {
+        const std::string path = dir.write("doc.geo", "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        std::string error;
+        ASSERT_TRUE(writeFileAtomic(path, "new", &error)) << error;
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(testing_support::readWhole(path), "new");
+        ::chmod(path.c_str(), 0600);
+        ::unlink(path.c_str());
+    }
+    // A new file gets what a plain create gives.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(writeFileAtomic(dir.file("fresh.geo"), "x"));
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("fresh.geo").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(AtomicWrite, AHardLinkKeepsTheOldContent) {
+    // Saving replaces the file: another name for the old file still shows what was there.
+    testing_support::TempDir dir;
+    const std::string path = dir.write("doc.geo", "old");
+    ASSERT_EQ(::link(path.c_str(), dir.file("other.geo").c_str()), 0);
+    ASSERT_TRUE(writeFileAtomic(path, "new"));
+    EXPECT_EQ(testing_support::readWhole(path), "new");
+    EXPECT_EQ(testing_support::readWhole(dir.file("other.geo")), "old");
+}

@@ -2,6 +2,7 @@
 
 #include "support/test_support.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -72,4 +73,18 @@ TEST(Process, KilledProcessIsSignalled) {
     ASSERT_TRUE(p.valid());
     EXPECT_TRUE(p.kill());
     EXPECT_EQ(p.wait(), Process::State::Signalled);
+}
+
+TEST(Process, ProgramsStartWithTheFileSizeSignalAtItsDefault) {
+    // The programs ignore SIGXFSZ themselves; what they start must not inherit that.
+    ignoreFileSizeLimitSignal();
+    testing_support::TempDir dir;
+    Process p = startProcess({{"/bin/grep", "^SigIgn:", "/proc/self/status"}, "", dir.file("out.txt")});
+    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(p.wait(), Process::State::Exited);
+    const std::string line = testing_support::readWhole(dir.file("out.txt"));
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored >> (SIGXFSZ - 1) & 1u, 0u) << line;
 }

@@ -1,4 +1,5 @@
 // vistra-tool as a user runs it: a real process, its output and its exit status.
+#include "env/environment.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "support/test_support.h"
@@ -43,7 +44,7 @@ TEST(VistraToolEnv, BundledDataStoreResolvesInsideData) {
         EXPECT_TRUE(platform::isDirectory(std::string(VISTRA_DATA_DIR) + "/" + dir)) << dir;
     int lines = 0;
     for (char c : r.out) lines += c == '\n';
-    EXPECT_EQ(lines, 61);
+    EXPECT_EQ(lines, E3_KEY_COUNT);
 }
 
 TEST(VistraToolEnv, NamedKeysOnlyInTheOrderAsked) {

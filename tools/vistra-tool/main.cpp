@@ -1,5 +1,6 @@
 #include "tool.h"
 
+#include "platform/process.h"
 #include "platform/ui.h"
 
 #include <clocale>
@@ -14,7 +15,7 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
-    "                              (all 61 keys in table order when no KEY is named)\n"
+    "                              (all 62 keys in table order when no KEY is named)\n"
     "  info [--env FILE] [--keep-going] FILE.geo|FILE.scn [--json]\n"
     "                              what a geometry file defines: its groups with their faces, links\n"
     "                              and matrices, materials, textures, reader errors and messages;\n"
@@ -101,6 +102,7 @@ void takeAllowOutputOption(ToolArgs& args) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C"); // files never get decimal commas
+    platform::ignoreFileSizeLimitSignal();
     StderrUi printer;
     uiSetBackend(&printer);
 

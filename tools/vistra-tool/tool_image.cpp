@@ -2,11 +2,13 @@
 // and those we write (JPEG, SGI), each chosen by its file name's extension.
 #include "tool.h"
 
+#include "env/environment.h"
 #include "image/image_io.h"
 #include "platform/paths.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int toolImage(const ToolArgs& rawArgs) {
     ToolArgs args = rawArgs;
@@ -32,6 +34,8 @@ int toolImage(const ToolArgs& rawArgs) {
     if (!platform::equalsIgnoreCase(ext, ".jpg") && !platform::equalsIgnoreCase(ext, ".sgi"))
         return usageError("the output must end in .jpg or .sgi");
 
+    // The picture limit (IMAGE_MAX_MEGAPIXELS) comes from the environment file when one is named.
+    if (std::getenv("ORVEN_ENV")) e3GetEnvParam(EnvKey::IMAGE_MAX_MEGAPIXELS);
     std::optional<RgbaImage> image = ReadImageFile(input);
     if (!image) {
         std::fprintf(stderr, "vistra-tool: cannot read %s\n", input.c_str());

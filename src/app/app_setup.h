@@ -7,6 +7,9 @@ class QApplication;
 // Before QApplication and the first context: the GL driver's settings, and the X platform for the toolkit
 // (kept when the user has chosen one).
 void prepareProcessEnvironment();
-// After QApplication exists: LC_NUMERIC back to "C" and the Japanese interface font. Returns the
-// font family chosen ("" when none of the Japanese fonts is installed).
+// After QApplication exists: LC_NUMERIC back to "C", Qt's Japanese translations and the Japanese
+// interface font. Returns the font family chosen ("" when none of the Japanese fonts is installed).
 const char* setupApplication(QApplication& app);
+// Qt's own texts (file dialogs, standard buttons) in Japanese, from Qt's translations directory;
+// false when they are not installed (the dialogs then speak English).
+bool installJapaneseTranslations(QApplication& app);

@@ -18,7 +18,9 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
+#include <algorithm>
 #include <stack>
 
 namespace {
@@ -43,13 +45,31 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
             clickAt(p);
             G3SelectionEntry entry;
             if (!moveDialog_->editing() && currentSelection(entry))
-                objectMenu()->popup(view_->drawingFrame()->mapToGlobal(p));
+                objectMenu()->popup(view_->drawingFrame()->mapToGlobal(
+                    QPointF(p) / view_->drawingFrame()->devicePixelRatioF()).toPoint());
         }
     });
     resize(place.width, place.height);
+    fitIntoScreen();
     updateStatus();
     // Reader errors go to the error log while the window runs.
     i3SetErrorMode(4);
+}
+
+void CMainFrame::fitIntoScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // The frame's decorations are not known before the window is shown; leave room for a title bar.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize decorations(std::max(frameExtra.width(), 0), std::max(frameExtra.height(), 32));
+    const QSize room = available.size() - decorations;
+    if (width() > room.width() || height() > room.height())
+        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    QPoint at = pos();
+    at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - width() - decorations.width())));
+    at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() + 1 - height() - decorations.height())));
+    move(at);
 }
 
 CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }

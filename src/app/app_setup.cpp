@@ -44,3 +44,10 @@ const char* setupApplication(QApplication& app) {
     }
     return "";
 }
+
+QFont plainTextFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const int size = QApplication::font().pointSize();
+    if (size > 0) font.setPointSize(size);
+    return font;
+}

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -948,6 +949,46 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(saved.readAll());
         QVERIFY(text.contains("HOME_PATH") && text.endsWith("NO_SUCH_KEY = 1\n"));
+        settings->hide();
+    }
+
+    // The environment editor and the text windows show the keys as written: in their font the "_" of
+    // CLEAR_COLOR sits nearer its own letters than the capitals of the line below, so that it does
+    // not read as a mark over the next line.
+    void keysWithUnderscoresAreShownAsWritten() {
+        QVERIFY(frame_->runCommand(cmd::Settings));
+        CSettingsDialog* settings = frame_->settingsDialog();
+        QVERIFY(settings->editor()->toPlainText().contains("CLEAR_COLOR"));
+        CTextViewer viewer;
+        for (QWidget* text : {static_cast<QWidget*>(settings->editor()), static_cast<QWidget*>(&viewer)}) {
+            const QFontMetrics metrics(text->font());
+            // The first and last inked rows of a glyph drawn with its baseline at the font's ascent.
+            auto rows = [&](const QString& glyph) {
+                QImage image(metrics.horizontalAdvance(glyph) + 8, metrics.height() * 3, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setFont(text->font());
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(4, metrics.ascent()), glyph);
+                painter.end();
+                int first = -1, last = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (qGray(image.pixel(x, y)) < 160) {
+                            if (first < 0) first = y;
+                            last = y;
+                        }
+                return std::make_pair(first, last);
+            };
+            const auto [capTop, capBottom] = rows("C");
+            const auto [lineTop, lineBottom] = rows("_");
+            QVERIFY(capTop >= 0);
+            QVERIFY2(lineTop >= 0, qPrintable(text->font().family() + ": no \"_\" to be seen"));
+            const int ownGap = lineTop - capBottom;
+            const int nextGap = capTop + metrics.height() - lineBottom;
+            QVERIFY2(ownGap < nextGap, qPrintable(QString("%1: %2 below its letters, %3 above the next line")
+                                                      .arg(text->font().family()).arg(ownGap).arg(nextGap)));
+        }
         settings->hide();
     }
 

@@ -1128,12 +1128,13 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    // The program's set-up (initTestCase) has loaded Qt's Japanese translations.
     void theQtDialogsSpeakJapanese() {
-        QVERIFY(installJapaneseTranslations(*qApp));
         QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("キャンセル"));
         // The file dialogs' own labels too.
         QVERIFY(QApplication::translate("QFileDialog", "File &name:").contains(QString::fromUtf8("ファイル名")));
+        QVERIFY(installJapaneseTranslations(*qApp));
     }
 
     void openingAndChangingTheDisplayAsksNothingOnQuit() {

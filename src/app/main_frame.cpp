@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/commands.h"
+#include "app/core/read_report.h"
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
 #include "app/material_dialogs.h"
@@ -77,8 +78,19 @@ CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
 FrameStartResult CMainFrame::startDrawing() {
     const std::vector<StartupStep> steps = LibraryStartupSteps();
     StartHost host;
-    host.loadScene = [this](const std::string& name) { return openStartScene(state_, name); };
-    host.loadGeometry = [this](const std::string& name) { return openStartGeometry(state_, name); };
+    // A document named at start is read as one opened later: its errors are shown once it is read.
+    host.loadScene = [this](const std::string& name) {
+        i3BeginDocumentLog(name);
+        const bool ok = openStartScene(state_, name);
+        reportReadErrors(name, i3EndDocumentLog());
+        return ok;
+    };
+    host.loadGeometry = [this](const std::string& name) {
+        i3BeginDocumentLog(name);
+        const bool ok = openStartGeometry(state_, name);
+        reportReadErrors(name, i3EndDocumentLog());
+        return ok;
+    };
     host.setSceneTime = [](double time) { dbSetSceneTime(static_cast<float>(time)); };
     host.selectSlot = [](int slot) { return dbSetDB(slot) == 1; };
     host.setUserGeometryDirectory = [](const std::string& dir) { dbSetUserGeometryDirectory(dir); };

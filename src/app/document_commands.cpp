@@ -169,6 +169,25 @@ void useSceneDirectory(const std::string& scenePath) {
         dbSetUserGeometryDirectory(dir);
 }
 
+bool sceneModelsFoundFrom(const std::string& scenePath) {
+    auto directoryOf = [](const std::string& path) {
+        const std::string dir = platform::directoryPart(path);
+        return platform::canonicalPath(dir.empty() ? "." : dir);
+    };
+    const std::string sceneDir = directoryOf(scenePath);
+    const std::optional<std::string> masterScene = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+    const std::optional<std::string> masterGeometry = e3GetEnvText(EnvKey::FILE_PATH_MASTER_GEOMETRY);
+    const bool inMaster = masterScene && platform::canonicalPath(*masterScene) == sceneDir;
+    for (const ModelFile& f : sceneModelFiles()) {
+        if (f.path.empty()) continue; // nothing to be found, wherever the scene goes
+        const std::string modelDir = directoryOf(f.path);
+        if (modelDir == sceneDir) continue;
+        if (inMaster && masterGeometry && platform::canonicalPath(*masterGeometry) == modelDir) continue;
+        return false;
+    }
+    return true;
+}
+
 void rebindModelFile(const ModelFile& file, const std::string& newPath) {
     if (file.roots.empty()) return;
     for (int i = 0; i < s3GetSceneCount(); ++i) {

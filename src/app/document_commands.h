@@ -56,6 +56,10 @@ bool samePathOnDisk(const std::string& a, const std::string& b);
 // geometry directory becomes the scene's directory (none in the master scene directory). Names of
 // models written after this are then relative to where the scene is read back.
 void useSceneDirectory(const std::string& scenePath);
+// Whether a scene saved at `scenePath` finds the open scene file's models where they are now: beside
+// it, or, in the master scene directory, in the master geometry directory. A scene elsewhere finds
+// its geometry only beside it.
+bool sceneModelsFoundFrom(const std::string& scenePath);
 // From now on the models showing `file`'s groups name `newPath`, and saving them writes there.
 void rebindModelFile(const ModelFile& file, const std::string& newPath);
 

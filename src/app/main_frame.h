@@ -95,8 +95,9 @@ private:
     // too. False when the user cancels or a geometry file could not be written (the scene file is not
     // saved then; geometry files written before the failure are listed to the user).
     bool settleModelFiles();
-    // Save As of a scene whose groups were edited: the models go into copies beside the new scene
-    // (asked before an existing file is replaced), and the new scene names the copies.
+    // Save As of a scene whose groups were edited, or which would not find its models from its new
+    // place: the models go into copies beside the new scene (asked before an existing file is
+    // replaced), and the new scene names the copies.
     bool saveSceneCopy(const std::string& path);
 
     void cmdNew(int fileKind);

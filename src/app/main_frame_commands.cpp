@@ -75,9 +75,10 @@ bool CMainFrame::openFile(const std::string& path) {
 }
 
 bool CMainFrame::saveFile(const std::string& path) {
-    // A scene saved under another name takes copies of its edited models along.
-    if (state_.fileKind == FILE_KIND_SCENE && state_.geometryChanged &&
-        (state_.filePath.empty() || !samePathOnDisk(path, state_.filePath)))
+    // A scene saved under another name takes copies of its models along when they are edited, or
+    // when it would not find them from where it goes.
+    if (state_.fileKind == FILE_KIND_SCENE && (state_.filePath.empty() || !samePathOnDisk(path, state_.filePath)) &&
+        (state_.geometryChanged || !sceneModelsFoundFrom(path)))
         return saveSceneCopy(path);
     if (state_.fileKind == FILE_KIND_SCENE && state_.geometryChanged && !settleModelFiles()) return false;
     const bool ok = saveDocument(state_, path);
@@ -93,7 +94,7 @@ bool CMainFrame::saveSceneCopy(const std::string& path) {
     const std::vector<ModelFile> files = sceneModelFiles();
     if (files.empty() || !modelFilesCoverAllRoots(files)) {
         // Nothing to copy, or no copy would keep every group: as a plain save does.
-        if (!files.empty() && !settleModelFiles()) return false;
+        if (!files.empty() && state_.geometryChanged && !settleModelFiles()) return false;
         const bool ok = saveDocument(state_, path);
         if (!ok) z3Message(1001);
         if (ok && state_.geometryChanged) state_.unsaved = true;

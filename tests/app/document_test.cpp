@@ -186,3 +186,20 @@ TEST_F(DocumentTest, ModelCopiesAreNamedAfterTheNewSceneAndNeverTakeAnExistingFi
     EXPECT_TRUE(samePathOnDisk(dir.file("plan.geo"), dir.path() + "/./plan.geo"));
     EXPECT_FALSE(samePathOnDisk(dir.file("plan.geo"), dir.file("plan-2.geo")));
 }
+
+// Where a copy of a scene still finds its models: beside it, or from the master scene directory in
+// the master geometry directory; anywhere else it would show an empty sky.
+TEST_F(DocumentTest, AScenesModelsAreFoundOnlyFromWhereTheLookupGoes) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, "odb/scene/demo.scn"));
+    EXPECT_TRUE(sceneModelsFoundFrom("odb/scene/plan.scn"));
+    EXPECT_TRUE(sceneModelsFoundFrom("odb/geometry/plan.scn"));
+    EXPECT_FALSE(sceneModelsFoundFrom(dir.file("plan.scn")));
+    EXPECT_FALSE(sceneModelsFoundFrom("odb/plan.scn"));
+
+    for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
+        dir.write(platform::fileNamePart(f), testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
+    ASSERT_TRUE(openDocument(state, dir.file("demo.scn")));
+    EXPECT_TRUE(sceneModelsFoundFrom(dir.file("plan.scn")));
+    EXPECT_FALSE(sceneModelsFoundFrom("odb/scene/plan.scn"));
+}

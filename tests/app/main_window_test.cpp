@@ -1028,8 +1028,22 @@ private Q_SLOTS:
             const QString source = QString("odb/") + f;
             QVERIFY(QFile::copy(source, from.filePath(QFileInfo(source).fileName())));
         }
-        const QByteArray original = readAll(from.filePath("demo.geo"));
+        // Unedited, the data store's scene saved elsewhere takes its model along: a scene outside the
+        // master collection finds its geometry only beside it.
+        const QByteArray master = readAll("odb/geometry/demo.geo");
         frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        const std::multiset<std::tuple<long, long, long>> unedited = worldPoints();
+        ui_.clear();
+        QVERIFY(frame_->saveFile(to.filePath("plain.scn").toStdString()));
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(QFile::exists(to.filePath("plain.geo")));
+        QCOMPARE(readAll("odb/geometry/demo.geo"), master);
+        QVERIFY(frame_->openFile(to.filePath("plain.scn").toStdString()));
+        QVERIFY(!unedited.empty());
+        QCOMPARE(worldPoints(), unedited);
+
+        const QByteArray original = readAll(from.filePath("demo.geo"));
         QVERIFY(frame_->openFile(from.filePath("demo.scn").toStdString()));
         moveBuildingBy(2);
 

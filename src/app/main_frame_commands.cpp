@@ -62,12 +62,19 @@ bool CMainFrame::openFile(const std::string& path) {
     updateMenus();
     updateStatus();
     redraw();
+    // Text of which nothing could be read is not ours either: said so, with what the reader found.
+    const bool nothingRead = d3GetRootGroups().empty() && s3GetSceneCount() == 0;
+    if (errors.count > 0 && nothingRead) {
+        // No document then: a save must never write the empty model over that file.
+        clearDocument(state_);
+        updateMenus();
+        updateStatus();
+        redraw();
+        reportReadErrors(path, errors, notOurFileMessage(path) + "\n\n");
+        return false;
+    }
     if (!ok) {
-        // Text without one statement we know is not ours either.
-        if (errors.count > 0 && d3GetRootGroups().empty() && s3GetSceneCount() == 0)
-            uiMessageBox(notOurFileMessage(path), "開く", MbButtons::Ok, MbIcon::Exclamation);
-        else
-            z3Message(1002, path);
+        z3Message(1002, path);
         return false;
     }
     reportReadErrors(path, errors);

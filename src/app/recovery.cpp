@@ -23,6 +23,7 @@ MainState* g_state = nullptr;
 std::string g_dir;
 char* g_reserve = nullptr;
 bool g_inHandler = false;
+std::new_handler g_previous = nullptr; // the handler in force before ours, put back on uninstall
 
 constexpr const char* kHeader = "VISTRA RECOVERY";
 constexpr const char* kSceneName = "vistra-recover.scn";
@@ -86,11 +87,12 @@ void recoveryInstall(MainState* state, const std::string& dir, std::size_t reser
     // Touched, so that the pages really exist and freeing them gives memory back.
     std::memset(g_reserve, 0, reserveBytes);
     g_inHandler = false;
-    std::set_new_handler(outOfMemory);
+    g_previous = std::set_new_handler(outOfMemory);
 }
 
 void recoveryUninstall() {
-    if (std::get_new_handler() == outOfMemory) std::set_new_handler(nullptr);
+    if (std::get_new_handler() == outOfMemory) std::set_new_handler(g_previous);
+    g_previous = nullptr;
     delete[] g_reserve;
     g_reserve = nullptr;
     g_state = nullptr;

@@ -16,7 +16,7 @@ inline constexpr const char* RECOVERY_INDEX = "vistra-recover.txt";
 // window passes recoveryDirectory(), looked up now: the handler must not look anything up), and
 // installs the new-handler. The state must outlive the installation.
 void recoveryInstall(MainState* state, const std::string& dir, std::size_t reserveBytes = 32u << 20);
-// Takes the handler back and frees the reserve.
+// Puts back the handler that was in force before and frees the reserve.
 void recoveryUninstall();
 // The handler's work without the exit: frees the reserve, writes the remembered document when it has
 // unsaved work, and says so on standard error. The recovery file written ("" when nothing was).

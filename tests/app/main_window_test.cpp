@@ -1139,6 +1139,24 @@ private Q_SLOTS:
         QVERIFY2(message.contains(QString::fromUtf8("photo.scn は Vistra のファイルではありません")), qPrintable(message));
         // The open document stays.
         QCOMPARE(s3GetSceneCount(), scenes);
+
+        // Text of which nothing can be read is not ours either; the reader's findings come with it.
+        const QString notes = dir.filePath("notes.geo");
+        QFile text(notes);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Shopping list: bread, milk;\nCall the surveyor (tomorrow);\n");
+        text.close();
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(!frame_->openFile(notes.toStdString()));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        const QString said = QString::fromStdString(ui_.boxes[0].text);
+        QVERIFY2(said.contains(QString::fromUtf8("notes.geo は Vistra のファイルではありません")) &&
+                     said.contains("notes.geo#1>"),
+                 qPrintable(said));
+        // Nothing is left open that a save could write over the file.
+        QCOMPARE(frame_->state().fileKind, int(FILE_KIND_NONE));
+        QVERIFY(!frame_->action(cmd::Save)->isEnabled());
         frame_->state().unsaved = false;
     }
 

@@ -73,8 +73,10 @@ TEST_F(RecoveryTest, TheHandlersWorkSavesAnEditedSceneWithItsModelAndTheNextStar
     const auto [child, x] = moveFirstPlacement(state);
     const std::string original = testing_support::readWhole(work.file("demo.geo"));
 
+    const std::new_handler before = std::get_new_handler();
     recoveryInstall(&state, temp, 1 << 20);
     EXPECT_NE(std::get_new_handler(), nullptr);
+    EXPECT_NE(std::get_new_handler(), before);
     const std::string saved = recoveryEmergencySave();
     EXPECT_EQ(saved, platform::joinPath(temp, "vistra-recover.scn"));
     // The files the user opened are untouched; the running document still names them.
@@ -84,6 +86,7 @@ TEST_F(RecoveryTest, TheHandlersWorkSavesAnEditedSceneWithItsModelAndTheNextStar
     EXPECT_EQ(offer.path, saved);
     EXPECT_EQ(offer.original, work.file("demo.scn"));
     recoveryUninstall();
+    EXPECT_EQ(std::get_new_handler(), before);
 
     // The next start: No removes the files and opens nothing.
     clean.ui.queueAnswer(MbAnswer::No);

@@ -62,10 +62,11 @@ std::string readErrorSummary(const std::string& document, const I3DocumentErrors
     return text;
 }
 
-std::size_t reportReadErrors(const std::string& document, const I3DocumentErrors& errors) {
+std::size_t reportReadErrors(const std::string& document, const I3DocumentErrors& errors,
+                             const std::string& headline) {
     if (errors.count == 0) return 0;
     const std::string log = i3ErrorLogPath();
-    if (uiMessageBox(readErrorSummary(document, errors, log), "読み込みエラー", MbButtons::YesNo,
+    if (uiMessageBox(headline + readErrorSummary(document, errors, log), "読み込みエラー", MbButtons::YesNo,
                      MbIcon::Exclamation) == MbAnswer::Yes)
         uiShowTextFile(log, "読み込みエラー - " + platform::fileNamePart(document));
     return errors.count;

@@ -27,5 +27,7 @@ std::string readErrorSummary(const std::string& document, const I3DocumentErrors
                              const std::string& logPath);
 
 // After a reading: without errors nothing; else the summary box (Yes/No), and on Yes the whole log
-// in a text window. Returns the number of errors.
-std::size_t reportReadErrors(const std::string& document, const I3DocumentErrors& errors);
+// in a text window. `headline` (with its line end) goes before the summary. Returns the number of
+// errors.
+std::size_t reportReadErrors(const std::string& document, const I3DocumentErrors& errors,
+                             const std::string& headline = {});

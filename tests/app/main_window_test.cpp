@@ -1093,11 +1093,15 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    // The broken files are kept as "*.in", so that the tests that read every fixture pass them by.
     void readingErrorsAreShownWithFileAndLine() {
+        QTemporaryDir dir;
+        for (const char* f : {"bad_statements.geo", "missing_model.scn"})
+            QVERIFY(QFile::copy(QString(VISTRA_FIXTURES "/") + f + ".in", dir.filePath(f)));
         frame_->state().unsaved = false;
         ui_.clear();
         ui_.queueAnswer(MbAnswer::Yes);
-        const std::string bad = VISTRA_FIXTURES "/bad_statements.geo";
+        const std::string bad = dir.filePath("bad_statements.geo").toStdString();
         QVERIFY(frame_->openFile(bad));
         QCOMPARE(ui_.boxes.size(), std::size_t(1));
         const QString summary = QString::fromStdString(ui_.boxes[0].text);
@@ -1115,7 +1119,7 @@ private Q_SLOTS:
         // A scene whose model is missing says so.
         ui_.clear();
         ui_.queueAnswer(MbAnswer::No);
-        frame_->openFile(VISTRA_FIXTURES "/missing_model.scn");
+        frame_->openFile(dir.filePath("missing_model.scn").toStdString());
         QVERIFY(!ui_.boxes.empty());
         const QString missing = QString::fromStdString(ui_.boxes.back().text);
         QVERIFY2(missing.contains("MDL1") && missing.contains("missing_model.scn#4>"), qPrintable(missing));

@@ -111,6 +111,7 @@ bool CMainFrame::saveSceneCopy(const std::string& path) {
     // Each model's copy: derived from the new scene's name, never a file the document was read from,
     // and an existing file only when the user says so.
     std::vector<std::string> targets;
+    std::vector<bool> replaced; // the user chose to write over an existing file
     auto taken = [&](const std::string& candidate) {
         for (const ModelFile& f : files)
             if (samePathOnDisk(candidate, f.path)) return true;
@@ -125,7 +126,7 @@ bool CMainFrame::saveSceneCopy(const std::string& path) {
         } else if (platform::findFileIgnoreCase(target)) {
             const std::string other = freeFileName(target, taken);
             const MbAnswer answer = uiMessageBox(
-                target + " は既にあります。上書きしますか?\n「いいえ」では変更した形状を " + other + " に保存します。",
+                target + " は既にあります。上書きしますか?\n「いいえ」では形状を " + other + " に保存します。",
                 "名前を付けて保存", MbButtons::YesNoCancel, MbIcon::Question);
             if (answer == MbAnswer::No) target = other;
             else if (answer != MbAnswer::Yes) return false;
@@ -134,13 +135,15 @@ bool CMainFrame::saveSceneCopy(const std::string& path) {
             z3Message(1001);
             return false;
         }
+        replaced.push_back(platform::findFileIgnoreCase(target).has_value());
         targets.push_back(target);
     }
-    // The copies first: a scene file never names a model that was not written.
+    // The copies first: a scene file never names a model that was not written. Should one fail, the
+    // new files written before it go again (a file written over stays: its old content is gone).
     for (std::size_t i = 0; i < files.size(); ++i)
         if (i3SaveFile(targets[i], files[i].roots, 0, files[i].roots.front()) != 1) {
             for (std::size_t j = 0; j < i; ++j)
-                std::remove(targets[j].c_str());
+                if (!replaced[j]) std::remove(targets[j].c_str());
             return false;
         }
     // The scene names the copies; should it not be written, it names its old files again.

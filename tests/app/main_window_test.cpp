@@ -4,6 +4,7 @@
 #include "app/drawing_frame.h"
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
+#include "app/recovery.h"
 #include "app/core/material_assign.h"
 #include "app/core/time_window.h"
 #include "app/material_dialogs.h"
@@ -1094,6 +1095,45 @@ private Q_SLOTS:
     }
 
     // The broken files are kept as "*.in", so that the tests that read every fixture pass them by.
+    // Work saved by the out-of-memory handler opens at the next start as new data and is saved, with
+    // its edited model, under a name the user gives.
+    void recoveredWorkOpensAsNewDataAndSavesWithItsModel() {
+        QTemporaryDir from, to;
+        for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"}) {
+            const QString source = QString("odb/") + f;
+            QVERIFY(QFile::copy(source, from.filePath(QFileInfo(source).fileName())));
+        }
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile(from.filePath("demo.scn").toStdString()));
+        moveBuildingBy(4);
+        const std::multiset<std::tuple<long, long, long>> moved = worldPoints();
+        const std::string temp = recoveryDirectory();
+        QVERIFY(!temp.empty());
+        QVERIFY(recoverySave(frame_->state(), temp));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->offerRecovery());
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QCOMPARE(worldPoints(), moved);
+        QVERIFY(frame_->state().filePath.empty());
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(recoveryFind(temp).path.empty());
+        QVERIFY(!QFile::exists(QString::fromStdString(temp) + "/vistra-recover.scn"));
+
+        QVERIFY(frame_->saveFile(to.filePath("rescued.scn").toStdString()));
+        QVERIFY(QFile::exists(to.filePath("rescued.geo")));
+        QVERIFY(frame_->openFile(to.filePath("rescued.scn").toStdString()));
+        QCOMPARE(worldPoints(), moved);
+        // Nothing left to offer.
+        ui_.clear();
+        QVERIFY(!frame_->offerRecovery());
+        QVERIFY(ui_.boxes.empty());
+        frame_->state().unsaved = false;
+    }
+
     void readingErrorsAreShownWithFileAndLine() {
         QTemporaryDir dir;
         for (const char* f : {"bad_statements.geo", "missing_model.scn"})

@@ -12,6 +12,9 @@
 
 #include <new>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // The bundled data store, started as the window starts it; the demo scene copied into a temporary
@@ -167,4 +170,27 @@ TEST_F(RecoveryTest, AnIndexNamingAnyOtherFileIsNotOffered) {
         EXPECT_TRUE(clean.ui.boxes.empty()) << index;
         EXPECT_TRUE(platform::listDirectory(temp).empty()) << index;
     }
+}
+
+// The handler itself, as a failed allocation calls it, in a child process: it writes the recovery
+// files, says so, and ends the program with code 13.
+TEST_F(RecoveryTest, TheHandlerSavesAndEndsTheProgramWithCode13) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, work.file("demo.scn")));
+    moveFirstPlacement(state);
+    recoveryInstall(&state, temp, 1 << 20);
+    const std::new_handler handler = std::get_new_handler();
+    ASSERT_NE(handler, nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        handler();
+        _exit(99); // the handler never returns
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 13);
+    EXPECT_EQ(recoveryFind(temp).path, platform::joinPath(temp, "vistra-recover.scn"));
+    EXPECT_EQ(recoveryFind(temp).original, work.file("demo.scn"));
 }

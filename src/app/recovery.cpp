@@ -31,7 +31,9 @@ constexpr const char* kGeometryName = "vistra-recover.geo";
 // Bounded so that removing the model copies never searches for ever.
 constexpr int kMaxModelCopies = 1000;
 
-std::string modelCopyName(int n) { return "vistra-recover-" + std::to_string(n) + ".geo"; }
+std::string modelCopyName(int n) {
+    return "vistra-recover-" + std::to_string(n) + ".geo";
+}
 
 bool writeScene(const MainState& state, const std::string& dir, const std::string& path) {
     std::vector<S3Scene*> scenes;
@@ -77,7 +79,9 @@ void outOfMemory() {
 
 } // namespace
 
-std::string recoveryDirectory() { return e3GetEnvText(EnvKey::TEMP_PATH).value_or(""); }
+std::string recoveryDirectory() {
+    return e3GetEnvText(EnvKey::TEMP_PATH).value_or("");
+}
 
 void recoveryInstall(MainState* state, const std::string& dir, std::size_t reserveBytes) {
     recoveryUninstall();
@@ -140,7 +144,8 @@ bool recoverySave(const MainState& state, const std::string& dir) {
 
 RecoveryOffer recoveryFind(const std::string& dir) {
     if (dir.empty()) return {};
-    const std::optional<std::string> index = platform::readFile(platform::joinPath(dir, RECOVERY_INDEX), true);
+    const std::optional<std::string> index =
+        platform::readFile(platform::joinPath(dir, RECOVERY_INDEX), true);
     if (!index) return {};
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -153,7 +158,8 @@ RecoveryOffer recoveryFind(const std::string& dir) {
         start = end + 1;
     }
     // Only the two names this program writes: the index never leads elsewhere.
-    if (lines.size() < 2 || lines[0] != kHeader || (lines[1] != kSceneName && lines[1] != kGeometryName)) return {};
+    if (lines.size() < 2 || lines[0] != kHeader || (lines[1] != kSceneName && lines[1] != kGeometryName))
+        return {};
     RecoveryOffer offer;
     offer.path = platform::joinPath(dir, lines[1]);
     if (!platform::isReadableFile(offer.path)) return {};
@@ -177,11 +183,12 @@ bool recoveryOfferAtStart(const std::string& dir, const std::function<bool(const
         return false;
     }
     const std::string from = offer.original.empty() ? std::string("新しいデータ") : offer.original;
-    const MbAnswer answer = uiMessageBox("前回はメモリが不足して終了しました。そのとき保存されていなかった作業 (" +
-                                             from + ") が回復ファイル " + offer.path +
-                                             " に残っています。\n回復ファイルを開きますか?\n"
-                                             "「いいえ」では回復ファイルを削除します。",
-                                         "作業の回復", MbButtons::YesNo, MbIcon::Question);
+    const MbAnswer answer =
+        uiMessageBox("前回はメモリが不足して終了しました。そのとき保存されていなかった作業 (" + from +
+                         ") が回復ファイル " + offer.path +
+                         " に残っています。\n回復ファイルを開きますか?\n"
+                         "「いいえ」では回復ファイルを削除します。",
+                     "作業の回復", MbButtons::YesNo, MbIcon::Question);
     const bool opened = answer == MbAnswer::Yes && open && open(offer.path);
     recoveryRemove(dir);
     return opened;

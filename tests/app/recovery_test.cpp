@@ -27,7 +27,8 @@ protected:
         startupReset();
         StartMainWindow();
         ASSERT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
-        for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
+        for (const char* f :
+             {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
             work.write(platform::fileNamePart(f),
                        testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
         temp = work.mkdir("temp");
@@ -156,8 +157,7 @@ TEST_F(RecoveryTest, AnUnsavedGeometryFileIsRecoveredWhole) {
 // The index is read from a shared directory: it may name only the recovery documents themselves.
 TEST_F(RecoveryTest, AnIndexNamingAnyOtherFileIsNotOffered) {
     const char* indexes[] = {
-        "VISTRA RECOVERY\n../../etc/passwd\n\n",
-        "VISTRA RECOVERY\n/etc/passwd\n\n",
+        "VISTRA RECOVERY\n../../etc/passwd\n\n", "VISTRA RECOVERY\n/etc/passwd\n\n",
         "SOMETHING ELSE\nvistra-recover.scn\n\n",
         "VISTRA RECOVERY\nvistra-recover.scn\n\n", // its document is missing
     };

@@ -16,14 +16,16 @@ TEST(ReadReport, OnlyTextCanBeAStatementFile) {
     } cases[] = {
         {"G1=GROUP(\"a\");\n", true},
         {"# comment\r\nV=COORD(1,2,3);\r\n", true},
-        {"\x83\x56\x81\x5b\x83\x93=SCENE();\n", true},       // CP932
-        {"シーン=SCENE();\n", true},                             // UTF-8
-        {"", true},                                              // an empty file reads as nothing
-        {"\xFF\xFEG\0=\0"s, false},                             // UTF-16
-        {"\xFF\xD8\xFF\xE0\0\x10JFIF\0"s, false},                // JPEG
-        {"\x7F" "ELF\x02\x01\x01\0\0\0"s, false},               // a program
-        {"PK\x03\x04\x14\0\x06\0"s, false},                     // an archive
-        {"\x01\x02\x03\x04\x05\x06\x07\x08 text", false},        // control bytes, no NUL
+        {"\x83\x56\x81\x5b\x83\x93=SCENE();\n", true}, // CP932
+        {"シーン=SCENE();\n", true},                   // UTF-8
+        {"", true},                                    // an empty file reads as nothing
+        {"\xFF\xFEG\0=\0"s, false},                    // UTF-16
+        {"\xFF\xD8\xFF\xE0\0\x10JFIF\0"s, false},      // JPEG
+        {"\x7F"
+         "ELF\x02\x01\x01\0\0\0"s,
+         false},                                          // a program
+        {"PK\x03\x04\x14\0\x06\0"s, false},               // an archive
+        {"\x01\x02\x03\x04\x05\x06\x07\x08 text", false}, // control bytes, no NUL
     };
     for (const Case& c : cases)
         EXPECT_EQ(looksLikeStatementText(c.head), c.text) << c.head;
@@ -45,7 +47,8 @@ I3DocumentErrors errorsOf(std::size_t count) {
     errors.count = count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string location = "</d/a.geo#" + std::to_string(i + 10) + ">";
-        errors.first.push_back({20002, "コマンドが未定義\n(FOO" + std::to_string(i) + ")\n" + location, location});
+        errors.first.push_back(
+            {20002, "コマンドが未定義\n(FOO" + std::to_string(i) + ")\n" + location, location});
     }
     return errors;
 }

@@ -33,8 +33,8 @@ bool fileLooksLikeStatementText(const std::string& path) {
 }
 
 std::string notOurFileMessage(const std::string& path) {
-    return platform::fileNamePart(path) +
-           " は Vistra のファイルではありません。\nシーンファイル (.scn) か形状ファイル (.geo) を選んでください。";
+    return platform::fileNamePart(path) + " は Vistra のファイルではありません。\nシーンファイル (.scn) "
+                                          "か形状ファイル (.geo) を選んでください。";
 }
 
 std::string readErrorSummary(const std::string& document, const I3DocumentErrors& errors,

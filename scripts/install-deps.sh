@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libglu1-mesa-dev libosmesa6-dev libx11-dev libxext-dev libxtst-dev
   libjpeg62-turbo-dev libtiff-dev netpbm libjpeg-turbo-progs
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   xvfb xauth fonts-ipafont-gothic
   view3dscene libdxflib-dev python3-ezdxf
 )

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdlib>
@@ -18,9 +21,21 @@ void prepareProcessEnvironment() {
     setenv("QT_QPA_PLATFORM", "xcb", 0);
 }
 
+bool installJapaneseTranslations(QApplication& app) {
+    // The program speaks Japanese whatever the user's locale: Qt's own dialogs and buttons too.
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QApplication::installTranslator(translator);
+}
+
 const char* setupApplication(QApplication& app) {
     // Qt takes the user's locale; files are written and read with a decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    installJapaneseTranslations(app);
     const QStringList families = QFontDatabase::families();
     for (const char* family : {"IPAGothic", "IPAPGothic"}) {
         if (!families.contains(QString::fromLatin1(family))) continue;
@@ -30,4 +45,11 @@ const char* setupApplication(QApplication& app) {
         return family;
     }
     return "";
+}
+
+QFont plainTextFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const int size = QApplication::font().pointSize();
+    if (size > 0) font.setPointSize(size);
+    return font;
 }

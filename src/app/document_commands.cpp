@@ -1,6 +1,7 @@
 #include "app/document_commands.h"
 
 #include "env/datastore.h"
+#include "env/environment.h"
 #include "geometry/model.h"
 #include "render/drawarea.h"
 #include "render/scene_draw.h"
@@ -10,6 +11,7 @@
 #include "scenefile/reader.h"
 #include "scenefile/scene_file.h"
 #include "scenefile/writer.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 
@@ -27,7 +29,6 @@ bool newDocument(MainState& state, int fileKind) {
         state.currentScene = 0;
     }
     state.fileKind = fileKind;
-    state.unsaved = true;
     showDocument(state);
     return true;
 }
@@ -44,7 +45,6 @@ bool openDocument(MainState& state, const std::string& path) {
         state.fileKind = FILE_KIND_GEOMETRY;
     }
     state.filePath = path;
-    state.unsaved = true;
     showDocument(state);
     return true;
 }
@@ -56,7 +56,6 @@ bool openStartScene(MainState& state, const std::string& name) {
     state.fileKind = FILE_KIND_SCENE;
     state.currentScene = s3GetSceneIndex(static_cast<S3Scene*>(scenes.front()));
     state.filePath = dbResolveScenePath(name).value_or(name);
-    state.unsaved = true;
     showDocument(state);
     return true;
 }
@@ -67,7 +66,6 @@ bool openStartGeometry(MainState& state, const std::string& name) {
     if (dbLoadGeometry(name.c_str(), &holder) <= 0) return false;
     state.fileKind = FILE_KIND_GEOMETRY;
     state.filePath = dbResolveGeometryPath(name).value_or(name);
-    state.unsaved = true;
     showDocument(state);
     return true;
 }
@@ -129,6 +127,74 @@ bool saveModelFiles(const std::vector<ModelFile>& files, std::vector<std::string
         if (written) written->push_back(f.path);
     }
     return true;
+}
+
+std::string modelCopyPath(const std::string& scenePath, const std::string& modelPath, bool severalModels) {
+    std::string stem = platform::fileNamePart(scenePath);
+    stem.resize(stem.size() - platform::extensionOf(stem).size());
+    if (severalModels) {
+        std::string model = platform::fileNamePart(modelPath);
+        model.resize(model.size() - platform::extensionOf(model).size());
+        stem += "_" + model;
+    }
+    return platform::joinPath(platform::directoryPart(scenePath), stem + ".geo");
+}
+
+std::string freeFileName(const std::string& path, const std::function<bool(const std::string&)>& taken) {
+    auto isFree = [&](const std::string& candidate) {
+        return !platform::findFileIgnoreCase(candidate) && !(taken && taken(candidate));
+    };
+    if (isFree(path)) return path;
+    const std::string ext = platform::extensionOf(path);
+    const std::string base = path.substr(0, path.size() - ext.size());
+    // Bounded: a directory with this many copies is not worth searching further.
+    for (int n = 2; n < 10000; ++n) {
+        const std::string candidate = base + "-" + std::to_string(n) + ext;
+        if (isFree(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool samePathOnDisk(const std::string& a, const std::string& b) {
+    return platform::canonicalPath(a) == platform::canonicalPath(b);
+}
+
+void useSceneDirectory(const std::string& scenePath) {
+    const std::string dir = platform::directoryPart(scenePath).empty() ? "." : platform::directoryPart(scenePath);
+    const std::optional<std::string> master = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+    // As reading a scene file sets it.
+    if (master && platform::canonicalPath(dir) == platform::canonicalPath(*master))
+        dbSetUserGeometryDirectory(std::nullopt);
+    else
+        dbSetUserGeometryDirectory(dir);
+}
+
+bool sceneModelsFoundFrom(const std::string& scenePath) {
+    auto directoryOf = [](const std::string& path) {
+        const std::string dir = platform::directoryPart(path);
+        return platform::canonicalPath(dir.empty() ? "." : dir);
+    };
+    const std::string sceneDir = directoryOf(scenePath);
+    const std::optional<std::string> masterScene = e3GetEnvText(EnvKey::FILE_PATH_MASTER_SCENE);
+    const std::optional<std::string> masterGeometry = e3GetEnvText(EnvKey::FILE_PATH_MASTER_GEOMETRY);
+    const bool inMaster = masterScene && platform::canonicalPath(*masterScene) == sceneDir;
+    for (const ModelFile& f : sceneModelFiles()) {
+        if (f.path.empty()) continue; // nothing to be found, wherever the scene goes
+        const std::string modelDir = directoryOf(f.path);
+        if (modelDir == sceneDir) continue;
+        if (inMaster && masterGeometry && platform::canonicalPath(*masterGeometry) == modelDir) continue;
+        return false;
+    }
+    return true;
+}
+
+void rebindModelFile(const ModelFile& file, const std::string& newPath) {
+    if (file.roots.empty()) return;
+    for (int i = 0; i < s3GetSceneCount(); ++i) {
+        S3Model* model = s3GetSceneModel(s3GetScene(i));
+        if (model && s3GetModelGroups(model) == file.roots) model->file = newPath;
+    }
+    i3RebindModelFile(file.roots.front(), newPath);
 }
 
 void showDocument(const MainState& state) {

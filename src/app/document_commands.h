@@ -4,6 +4,7 @@
 
 #include "app/main_state.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ struct D3Group;
 
 // Empties the geometry and scene models and what the current draw area shows.
 void clearDocument(MainState& state);
-// Empty data of the kind (a scene file gets one default scene); the work counts as unsaved.
+// Empty data of the kind (a scene file gets one default scene); nothing counts as unsaved until it
+// is changed.
 bool newDocument(MainState& state, int fileKind);
 // Reads a scene (.scn) or geometry file in place of the open one and shows it. False (the models
 // left empty) when the file cannot be read or a scene file holds no scene.
@@ -39,6 +41,27 @@ bool modelFilesCoverAllRoots(const std::vector<ModelFile>& files);
 // Writes each file (atomically, in order); false at the first that cannot be written (the writer has
 // said which). The files written before go to `written`.
 bool saveModelFiles(const std::vector<ModelFile>& files, std::vector<std::string>* written = nullptr);
+
+// Save As of a scene file: the edited models go with it into copies beside the new scene, so that
+// the copy stands on its own and the files the user opened from stay as they were.
+// The copy of `model` for a scene saved at `scenePath`: "<scene name>.geo" beside it, or with several
+// models "<scene name>_<model name>.geo".
+std::string modelCopyPath(const std::string& scenePath, const std::string& modelPath, bool severalModels);
+// `path`, or when a file of that name exists (ignoring case) or `taken` refuses it, the first free
+// "<name>-2.geo", "<name>-3.geo", ...; "" when none of the first 9999 is free.
+std::string freeFileName(const std::string& path, const std::function<bool(const std::string&)>& taken = {});
+// Whether two names lead to the same file (both may not exist yet).
+bool samePathOnDisk(const std::string& a, const std::string& b);
+// Files beside the scene at `scenePath` are looked up as reading that scene looks them up: the user
+// geometry directory becomes the scene's directory (none in the master scene directory). Names of
+// models written after this are then relative to where the scene is read back.
+void useSceneDirectory(const std::string& scenePath);
+// Whether a scene saved at `scenePath` finds the open scene file's models where they are now: beside
+// it, or, in the master scene directory, in the master geometry directory. A scene elsewhere finds
+// its geometry only beside it.
+bool sceneModelsFoundFrom(const std::string& scenePath);
+// From now on the models showing `file`'s groups name `newPath`, and saving them writes there.
+void rebindModelFile(const ModelFile& file, const std::string& newPath);
 
 // Shows the state's current scene (its groups, camera, lights, images and time) or, for a geometry
 // file, every root group fitted into the view.

@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <cmath>
+
 #include <GL/gl.h>
 
 CDrawingFrame::CDrawingFrame(int width, int height, QWidget* parent) : QWidget(parent) {
@@ -37,7 +39,11 @@ FrameStartResult CDrawingFrame::start(const std::vector<StartupStep>& steps, con
     hooks.width = width();
     hooks.height = height();
     hooks.createWindow = [this] {
-        glx_ = std::make_unique<GlxWindow>(static_cast<unsigned long>(winId()), 0, 0, width(), height());
+        // The GL window lives in device pixels: with a display scale factor it is larger than the
+        // widget's logical size.
+        const QSize pixels = devicePixels(size());
+        glx_ = std::make_unique<GlxWindow>(static_cast<unsigned long>(winId()), 0, 0, pixels.width(),
+                                           pixels.height());
         return true;
     };
     hooks.acquireDeviceContext = [this] { return glx_->isOpen(); };
@@ -125,22 +131,34 @@ namespace {
 constexpr int kClickSlop = 3;
 } // namespace
 
+QPoint CDrawingFrame::devicePixel(QPointF logical) const {
+    const qreal ratio = devicePixelRatioF();
+    return QPoint(static_cast<int>(std::floor(logical.x() * ratio)), static_cast<int>(std::floor(logical.y() * ratio)));
+}
+
+QSize CDrawingFrame::devicePixels(QSize logical) const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(logical.width() * ratio)),
+                 static_cast<int>(std::lround(logical.height() * ratio)));
+}
+
 void CDrawingFrame::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    lastMouse_ = pressMouse_ = event->position().toPoint();
+    lastMouse_ = pressMouse_ = devicePixel(event->position());
     dragged_ = false;
 }
 
 void CDrawingFrame::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (!dragged_ && (p - pressMouse_).manhattanLength() <= kClickSlop) Q_EMIT clicked(p, event->button());
+    const QPoint p = devicePixel(event->position());
+    if (!dragged_ && (p - pressMouse_).manhattanLength() <= kClickSlop * devicePixelRatioF())
+        Q_EMIT clicked(p, event->button());
 }
 
 void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = devicePixel(event->position());
     // Small jitter during a click neither moves the camera nor turns the click into a drag.
     if (!dragged_) {
-        if ((p - pressMouse_).manhattanLength() <= kClickSlop) return;
+        if ((p - pressMouse_).manhattanLength() <= kClickSlop * devicePixelRatioF()) return;
         dragged_ = true;
     }
     const QPoint d = p - lastMouse_;
@@ -151,7 +169,7 @@ void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::MiddleButton) buttons |= 4;
     const DragKind kind = dragKindFor(buttons, event->modifiers() & Qt::ShiftModifier);
     if (kind == DragKind::None || !glx_ || !wg3AssignDrawarea(glx_.get())) return;
-    applyDrag(kind, d.x(), d.y(), height());
+    applyDrag(kind, d.x(), d.y(), devicePixels(size()).height());
     redraw();
     Q_EMIT navigated();
 }

@@ -5,6 +5,8 @@
 #include "env/startup.h"
 
 #include <QPoint>
+#include <QPointF>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -27,10 +29,14 @@ public:
     std::vector<unsigned char> readPixels(int& width, int& height);
     GlxWindow* glxWindow() const { return glx_.get(); }
     int redrawCount() const { return redraws_; }
+    // A position or size in the widget's logical units as the GL window's device pixels.
+    QPoint devicePixel(QPointF logical) const;
+    QSize devicePixels(QSize logical) const;
 
 Q_SIGNALS:
     void navigated();
-    // A press and release without a drag between them, at the frame's pixel (rows downwards).
+    // A press and release without a drag between them, at the GL window's pixel (device pixels, rows
+    // downwards: with a display scale factor, the logical position times the ratio).
     void clicked(QPoint position, Qt::MouseButton button);
 
 protected:

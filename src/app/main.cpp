@@ -2,6 +2,7 @@
 #include "app/app_setup.h"
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
+#include "app/recovery.h"
 #include "geometry/model.h"
 
 #include <QApplication>
@@ -31,7 +32,12 @@ int main(int argc, char** argv) {
         if (start.exitCode) return *start.exitCode;
         frame.show();
         frame.redraw();
+        // Work left by a run that ran out of memory is offered before anything else.
+        frame.offerRecovery();
+        // From here on a failed allocation saves the open document before the program ends.
+        recoveryInstall(&frame.state(), recoveryDirectory());
         code = app.exec();
+        recoveryUninstall();
     }
     RunShutdown({});
     uiSetTimerBackend(previousTimers);

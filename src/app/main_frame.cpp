@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/commands.h"
+#include "app/core/read_report.h"
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
 #include "app/material_dialogs.h"
@@ -18,7 +19,9 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
+#include <algorithm>
 #include <stack>
 
 namespace {
@@ -43,13 +46,31 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
             clickAt(p);
             G3SelectionEntry entry;
             if (!moveDialog_->editing() && currentSelection(entry))
-                objectMenu()->popup(view_->drawingFrame()->mapToGlobal(p));
+                objectMenu()->popup(view_->drawingFrame()->mapToGlobal(
+                    QPointF(p) / view_->drawingFrame()->devicePixelRatioF()).toPoint());
         }
     });
     resize(place.width, place.height);
+    fitIntoScreen();
     updateStatus();
     // Reader errors go to the error log while the window runs.
     i3SetErrorMode(4);
+}
+
+void CMainFrame::fitIntoScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // The frame's decorations are not known before the window is shown; leave room for a title bar.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize decorations(std::max(frameExtra.width(), 0), std::max(frameExtra.height(), 32));
+    const QSize room = available.size() - decorations;
+    if (width() > room.width() || height() > room.height())
+        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    QPoint at = pos();
+    at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - width() - decorations.width())));
+    at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() + 1 - height() - decorations.height())));
+    move(at);
 }
 
 CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
@@ -57,8 +78,19 @@ CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
 FrameStartResult CMainFrame::startDrawing() {
     const std::vector<StartupStep> steps = LibraryStartupSteps();
     StartHost host;
-    host.loadScene = [this](const std::string& name) { return openStartScene(state_, name); };
-    host.loadGeometry = [this](const std::string& name) { return openStartGeometry(state_, name); };
+    // A document named at start is read as one opened later: its errors are shown once it is read.
+    host.loadScene = [this](const std::string& name) {
+        i3BeginDocumentLog(name);
+        const bool ok = openStartScene(state_, name);
+        reportReadErrors(name, i3EndDocumentLog());
+        return ok;
+    };
+    host.loadGeometry = [this](const std::string& name) {
+        i3BeginDocumentLog(name);
+        const bool ok = openStartGeometry(state_, name);
+        reportReadErrors(name, i3EndDocumentLog());
+        return ok;
+    };
     host.setSceneTime = [](double time) { dbSetSceneTime(static_cast<float>(time)); };
     host.selectSlot = [](int slot) { return dbSetDB(slot) == 1; };
     host.setUserGeometryDirectory = [](const std::string& dir) { dbSetUserGeometryDirectory(dir); };

@@ -72,6 +72,9 @@ public:
     // The object menu for the current selection (built once).
     QMenu* objectMenu();
     MainState& state() { return state_; }
+    // Offers the recovery files a run that ran out of memory left in TEMP_PATH (see app/recovery.h);
+    // a recovered document opens as new data. True when one was opened.
+    bool offerRecovery();
     void redraw();
     void updateStatus();
 
@@ -82,6 +85,8 @@ protected:
 
 private:
     void buildMenus();
+    // Shrinks and moves the window to lie within the available area of its screen.
+    void fitIntoScreen();
     void registerCommands();
     void updateMenus();
     // The save window when unsaved work would be lost: true when the caller may go on.
@@ -90,6 +95,10 @@ private:
     // too. False when the user cancels or a geometry file could not be written (the scene file is not
     // saved then; geometry files written before the failure are listed to the user).
     bool settleModelFiles();
+    // Save As of a scene whose groups were edited, or which would not find its models from its new
+    // place: the models go into copies beside the new scene (asked before an existing file is
+    // replaced), and the new scene names the copies.
+    bool saveSceneCopy(const std::string& path);
 
     void cmdNew(int fileKind);
     void cmdOpen(int fileKind);

@@ -2,24 +2,31 @@
 #include "app/main_frame.h"
 
 #include "app/commands.h"
+#include "app/core/read_report.h"
 #include "app/document_commands.h"
 #include "app/drawing_frame.h"
+#include "app/recovery.h"
 #include "app/material_dialogs.h"
 #include "app/save_dialog.h"
 #include "app/scene_dialogs.h"
 #include "app/vistra_view.h"
+#include "env/datastore.h"
 #include "env/environment.h"
 #include "env/message_catalogue.h"
+#include "geometry/model.h"
+#include "scenefile/reader.h"
 #include "image/image.h"
 #include "image/image_io.h"
 #include "platform/paths.h"
 #include "render/view.h"
 #include "scene/scene.h"
+#include "scenefile/writer.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -43,22 +50,124 @@ void CMainFrame::documentReplaced() {
 }
 
 bool CMainFrame::openFile(const std::string& path) {
+    // A picture or a program chosen by mistake is refused before the open document is given up.
+    if (platform::isReadableFile(path) && !fileLooksLikeStatementText(path)) {
+        uiMessageBox(notOurFileMessage(path), "開く", MbButtons::Ok, MbIcon::Exclamation);
+        return false;
+    }
+    i3BeginDocumentLog(path);
     const bool ok = openDocument(state_, path);
+    const I3DocumentErrors errors = i3EndDocumentLog();
     documentReplaced();
-    if (!ok) z3Message(1002, path);
     updateMenus();
     updateStatus();
     redraw();
-    return ok;
+    // Text of which nothing could be read is not ours either: said so, with what the reader found.
+    const bool nothingRead = d3GetRootGroups().empty() && s3GetSceneCount() == 0;
+    if (errors.count > 0 && nothingRead) {
+        // No document then: a save must never write the empty model over that file.
+        clearDocument(state_);
+        updateMenus();
+        updateStatus();
+        redraw();
+        reportReadErrors(path, errors, notOurFileMessage(path) + "\n\n");
+        return false;
+    }
+    if (!ok) {
+        z3Message(1002, path);
+        return false;
+    }
+    reportReadErrors(path, errors);
+    return true;
 }
 
 bool CMainFrame::saveFile(const std::string& path) {
+    // A scene saved under another name takes copies of its models along when they are edited, or
+    // when it would not find them from where it goes.
+    if (state_.fileKind == FILE_KIND_SCENE && (state_.filePath.empty() || !samePathOnDisk(path, state_.filePath)) &&
+        (state_.geometryChanged || !sceneModelsFoundFrom(path)))
+        return saveSceneCopy(path);
     if (state_.fileKind == FILE_KIND_SCENE && state_.geometryChanged && !settleModelFiles()) return false;
     const bool ok = saveDocument(state_, path);
     // The geometry writer reports its own failures; a scene file that was not written is said here.
     if (!ok && state_.fileKind == FILE_KIND_SCENE) z3Message(1001);
+    // A scene saved without its edited model still holds work that only memory has: quitting asks.
+    if (ok && state_.geometryChanged) state_.unsaved = true;
     updateStatus();
     return ok;
+}
+
+bool CMainFrame::saveSceneCopy(const std::string& path) {
+    const std::vector<ModelFile> files = sceneModelFiles();
+    if (files.empty() || !modelFilesCoverAllRoots(files)) {
+        // Nothing to copy, or no copy would keep every group: as a plain save does.
+        if (!files.empty() && state_.geometryChanged && !settleModelFiles()) return false;
+        const bool ok = saveDocument(state_, path);
+        if (!ok) z3Message(1001);
+        if (ok && state_.geometryChanged) state_.unsaved = true;
+        updateStatus();
+        return ok;
+    }
+    // Each model's copy: derived from the new scene's name, never a file the document was read from,
+    // and an existing file only when the user says so.
+    std::vector<std::string> targets;
+    std::vector<bool> replaced; // the user chose to write over an existing file
+    auto taken = [&](const std::string& candidate) {
+        for (const ModelFile& f : files)
+            if (samePathOnDisk(candidate, f.path)) return true;
+        for (const std::string& t : targets)
+            if (samePathOnDisk(candidate, t)) return true;
+        return false;
+    };
+    for (const ModelFile& f : files) {
+        std::string target = modelCopyPath(path, f.path, files.size() > 1);
+        if (taken(target)) {
+            target = freeFileName(target, taken);
+        } else if (platform::findFileIgnoreCase(target)) {
+            const std::string other = freeFileName(target, taken);
+            const MbAnswer answer = uiMessageBox(
+                target + " は既にあります。上書きしますか?\n「いいえ」では形状を " + other + " に保存します。",
+                "名前を付けて保存", MbButtons::YesNoCancel, MbIcon::Question);
+            if (answer == MbAnswer::No) target = other;
+            else if (answer != MbAnswer::Yes) return false;
+        }
+        if (target.empty()) {
+            z3Message(1001);
+            return false;
+        }
+        replaced.push_back(platform::findFileIgnoreCase(target).has_value());
+        targets.push_back(target);
+    }
+    // The copies first: a scene file never names a model that was not written. Should one fail, the
+    // new files written before it go again (a file written over stays: its old content is gone).
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (i3SaveFile(targets[i], files[i].roots, 0, files[i].roots.front()) != 1) {
+            for (std::size_t j = 0; j < i; ++j)
+                if (!replaced[j]) std::remove(targets[j].c_str());
+            return false;
+        }
+    // The scene names the copies; should it not be written, it names its old files again.
+    std::vector<std::pair<S3Model*, std::string>> before;
+    for (int i = 0; i < s3GetSceneCount(); ++i)
+        if (S3Model* m = s3GetSceneModel(s3GetScene(i))) before.emplace_back(m, m->file);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        rebindModelFile(files[i], targets[i]);
+    // The copies are named as the new scene will be read back, from its own directory.
+    const std::optional<std::string> userDirectory = dbGetUserGeometryDirectory();
+    useSceneDirectory(path);
+    if (!saveDocument(state_, path)) {
+        dbSetUserGeometryDirectory(userDirectory);
+        for (const ModelFile& f : files)
+            rebindModelFile(f, f.path);
+        for (auto& [model, file] : before)
+            model->file = file;
+        z3Message(1001);
+        updateStatus();
+        return false;
+    }
+    state_.geometryChanged = false;
+    updateStatus();
+    return true;
 }
 
 bool CMainFrame::settleModelFiles() {
@@ -97,6 +206,20 @@ bool CMainFrame::settleModelFiles() {
     }
     state_.geometryChanged = false;
     return true;
+}
+
+bool CMainFrame::offerRecovery() {
+    return recoveryOfferAtStart(recoveryDirectory(), [this](const std::string& path) {
+        if (!settleUnsavedWork() || !openFile(path)) return false;
+        // The recovered work is new data: it is saved under a name the user gives, with copies of its
+        // models beside it.
+        state_.filePath.clear();
+        state_.unsaved = true;
+        state_.geometryChanged = state_.fileKind == FILE_KIND_SCENE;
+        updateMenus();
+        updateStatus();
+        return true;
+    });
 }
 
 void CMainFrame::cmdNew(int fileKind) {

@@ -4,6 +4,7 @@
 
 #include "app/commands.h"
 #include "app/core/delete_command.h"
+#include "app/core/read_report.h"
 #include "app/core/scene_commands.h"
 #include "app/core/scene_images.h"
 #include "app/document_commands.h"
@@ -20,10 +21,13 @@
 #include "render/view.h"
 #include "scene/scene.h"
 #include "scenefile/document.h"
+#include "scenefile/reader.h"
+#include "platform/paths.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace {
 
@@ -61,7 +65,14 @@ void CMainFrame::chooseScene(int index) {
 
 bool CMainFrame::readInto(const std::string& path) {
     if (state_.fileKind != FILE_KIND_GEOMETRY) return false;
-    if (!readGeometryDocument(path)) {
+    if (platform::isReadableFile(path) && !fileLooksLikeStatementText(path)) {
+        uiMessageBox(notOurFileMessage(path), "読み込み", MbButtons::Ok, MbIcon::Exclamation);
+        return false;
+    }
+    i3BeginDocumentLog(path);
+    const bool read = readGeometryDocument(path);
+    const I3DocumentErrors errors = i3EndDocumentLog();
+    if (!read) {
         z3Message(1002, path);
         return false;
     }
@@ -69,6 +80,7 @@ bool CMainFrame::readInto(const std::string& path) {
     g3SetGroups(d3GetRootGroups());
     markChanged(true);
     redraw();
+    reportReadErrors(path, errors);
     return true;
 }
 
@@ -94,12 +106,20 @@ void CMainFrame::cmdNewSceneInFile() {
     if (sceneChoice_->isVisible()) sceneChoice_->open(index);
     // A new scene starts at the drawing size the environment gives, as the window did at start.
     const WindowPlacement place = mainWindowPlacement();
-    if (!isMaximized() && !isFullScreen()) resize(place.width, place.height);
+    if (!isMaximized() && !isFullScreen()) {
+        resize(place.width, place.height);
+        fitIntoScreen();
+    }
     chooseScene(index);
 }
 
 void CMainFrame::cmdDeleteScene() {
     if (state_.fileKind != FILE_KIND_SCENE) return;
+    // The only scene cannot go (the delete beeps); any other is deleted only on an explicit Yes.
+    if (const S3Scene* scene = currentScene(); scene && s3GetSceneCount() > 1 &&
+        uiMessageBox("シーン「" + scene->name + "」を削除しますか?", "シーンの削除", MbButtons::YesNo,
+                     MbIcon::Question) != MbAnswer::Yes)
+        return;
     const SceneDeleteResult result = deleteCurrentScene(state_.currentScene);
     if (result.beep) {
         QApplication::beep();
@@ -205,6 +225,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Claimed while Ctrl is held, so that no shortcut fires; the key press that follows is dropped.
+        // Only in the main window: text fields of the tool windows keep Ctrl+A, Ctrl+C and Ctrl+V.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this) break;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (keyFilter_.ctrlHeld() || key->key() == Qt::Key_Control) {
             event->accept();
@@ -219,6 +242,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         // judged once, at the window.
         if (!watched->isWindowType()) break;
         const KeyEventKind kind = event->type() == QEvent::KeyPress ? KeyEventKind::Down : KeyEventKind::Up;
+        // Ctrl's release clears the held state wherever it happens; key-downs are judged only in the
+        // main window (the drawing frame and the menus).
+        if (kind == KeyEventKind::Down && watched != static_cast<QObject*>(windowHandle())) break;
         if (keyFilter_.swallow(kind, key->key() == Qt::Key_Control)) return true;
         break;
     }

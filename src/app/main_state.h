@@ -18,7 +18,7 @@ enum FileKind : int { FILE_KIND_NONE = 0, FILE_KIND_SCENE = 1, FILE_KIND_GEOMETR
 
 struct MainState {
     int fileKind = FILE_KIND_NONE;
-    bool unsaved = false;     // set when a file is created or opened
+    bool unsaved = false;     // the model or the scenes changed since the file was opened, created or saved
     bool geometryChanged = false; // groups were edited since the file was opened or saved
     std::string filePath;     // the open file ("" for new data)
     int currentScene = -1;    // index in the scene model, -1 without one

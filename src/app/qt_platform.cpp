@@ -1,5 +1,7 @@
 #include "app/qt_platform.h"
 
+#include "app/app_setup.h"
+
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -55,6 +57,7 @@ CTextViewer::CTextViewer(QWidget* parent) : QPlainTextEdit(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFont(plainTextFont());
     resize(640, 480);
 }
 

@@ -67,7 +67,11 @@ bool CTimeDialog::ok() {
     const qlonglong value = field_->text().trimmed().toLongLong(&number);
     // Text that is no whole number, or one beyond the window's range, is refused as a wrong time is.
     if (!number || value < 0 || value >= TIME_WINDOW_LIMIT) {
-        QApplication::beep();
+        uiMessageBox("「時間 (年)」には 0 から " + std::to_string(TIME_WINDOW_LIMIT - 1) +
+                         " までの整数 (年数) を入力してください。\n入力された値: " + field_->text().toStdString(),
+                     "経年変化", MbButtons::Ok, MbIcon::Exclamation);
+        field_->setFocus();
+        field_->selectAll();
         return false;
     }
     const TimeApplyResult result = timeWindowApply(hooks_.scene ? hooks_.scene() : nullptr, static_cast<int>(value));

@@ -27,7 +27,8 @@ public:
     void open();
     // Closes without putting anything back (the document or the scene was changed behind it).
     void abandon() { hide(); }
-    // OK: true when the window closed; a refused value beeps and keeps it open.
+    // OK: true when the window closed. Text that is no time in range is explained in a box; the time
+    // already shown beeps; both keep the window open.
     bool ok();
     void cancel();
     QLineEdit* field() const { return field_; }

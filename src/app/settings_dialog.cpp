@@ -1,5 +1,7 @@
 #include "app/settings_dialog.h"
 
+#include "app/app_setup.h"
+
 #include "env/environment.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -19,6 +21,7 @@ CSettingsDialog::CSettingsDialog(QWidget* parent) : QDialog(parent) {
     editor_ = new QPlainTextEdit(this);
     editor_->setObjectName("settingsText");
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor_->setFont(plainTextFont());
     top->addWidget(editor_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -14,6 +14,14 @@ namespace {
 I3ErrorHook g_hook;
 int g_mode = -1;
 int g_logErrors = 0;
+// While a document is read as a whole (the window's open), the log belongs to that document: the
+// files it includes add to it instead of starting it again, and the errors are kept for the window to
+// show once the reading is over.
+bool g_documentLog = false;
+std::vector<I3LoggedError> g_logged;
+std::size_t g_loggedCount = 0;
+// Enough to show and to list; a garbage file can give an error per line.
+constexpr std::size_t kKeptErrors = 200;
 
 const char* textOf(int code) {
     switch (code) {
@@ -71,15 +79,23 @@ void writeLog(const std::string& text, bool create) {
     ::close(fd);
 }
 
-int logMode(int code, const std::string& text, const std::string& detail) {
+int logMode(int code, const std::string& text, const std::string& detail, const std::string& location) {
     if (code == 0) {
+        if (g_documentLog) {
+            writeLog("#FILE [" + detail + "]\n", false);
+            return 1;
+        }
         writeLog("#IP ERROR LOG [" + detail + "]\n", true);
         g_logErrors = 0;
     } else if (code == -1) {
-        if (g_logErrors > 0) uiShowTextFile(i3ErrorLogPath(), "IpErrLog.txt");
+        if (!g_documentLog && g_logErrors > 0) uiShowTextFile(i3ErrorLogPath(), "IpErrLog.txt");
     } else if (code > 0) {
         writeLog("\n" + std::to_string(code) + ":" + text + "\n\n", false);
         ++g_logErrors;
+        if (g_documentLog) {
+            ++g_loggedCount;
+            if (g_logged.size() < kKeptErrors) g_logged.push_back({code, text, location});
+        }
     }
     return 1;
 }
@@ -135,8 +151,8 @@ int i3SetErrorMode(int mode) {
         g_hook = [](int code, const std::string&, const std::string&, const std::string&) { return code > 0 ? 0 : 1; };
         break;
     case 4:
-        g_hook = [](int code, const std::string& text, const std::string& detail, const std::string&) {
-            return logMode(code, text, detail);
+        g_hook = [](int code, const std::string& text, const std::string& detail, const std::string& location) {
+            return logMode(code, text, detail, location);
         };
         break;
     default:
@@ -147,8 +163,27 @@ int i3SetErrorMode(int mode) {
     return g_mode;
 }
 
+void i3BeginDocumentLog(const std::string& document) {
+    writeLog("#IP ERROR LOG [" + document + "]\n", true);
+    g_logErrors = 0;
+    g_logged.clear();
+    g_loggedCount = 0;
+    g_documentLog = true;
+}
+
+I3DocumentErrors i3EndDocumentLog() {
+    I3DocumentErrors result{std::move(g_logged), g_loggedCount};
+    g_logged.clear();
+    g_loggedCount = 0;
+    g_documentLog = false;
+    return result;
+}
+
 void i3ResetErrors() {
     g_hook = nullptr;
     g_mode = -1;
     g_logErrors = 0;
+    g_documentLog = false;
+    g_logged.clear();
+    g_loggedCount = 0;
 }

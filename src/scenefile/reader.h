@@ -154,6 +154,20 @@ void i3SetErrorHook(I3ErrorHook hook);
 int i3SetErrorMode(int mode);
 // The path of the error log (empty when TEMP_PATH is unset).
 std::string i3ErrorLogPath();
+// A document read as a whole in mode 4: the log starts afresh with the document's name, the files it
+// includes are noted in it without starting it again, nothing is shown on the way, and the errors are
+// kept (the first 200, with the count of all) until the reading ends.
+struct I3LoggedError {
+    int code = 0;
+    std::string text;     // message, detail and location as the log has them
+    std::string location; // "<file#line>"
+};
+struct I3DocumentErrors {
+    std::vector<I3LoggedError> first;
+    std::size_t count = 0;
+};
+void i3BeginDocumentLog(const std::string& document);
+I3DocumentErrors i3EndDocumentLog();
 
 // Whether OUTPUT and OUTPUT_SCENE may write files at all (they may unless told otherwise). When they
 // may, they write only a plain file name into the directory of the file being read (the working

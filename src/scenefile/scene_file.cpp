@@ -56,6 +56,11 @@ std::string i3ModelFilePath(const D3Group* top) {
     return {};
 }
 
+void i3RebindModelFile(const D3Group* top, const std::string& file) {
+    for (auto& [name, loaded] : g_loadedGeometry)
+        if (loaded.group == top && d3IsGroupAlive(top, loaded.serial)) loaded.file = file;
+}
+
 std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {
     std::vector<S3Scene*> added;
     std::optional<std::string> path = i3ReferencePath(platform::toSlashes(rawPath).c_str());

@@ -25,3 +25,6 @@ void i3RegisterLoaders();
 // The file a model's top group was read from (after the data store's lookup), "" for a group that
 // was not read for a model or has been deleted since.
 std::string i3ModelFilePath(const D3Group* top);
+// After the model's groups were saved under another name (a scene saved as a copy): the file they
+// are written back to from now on. Nothing for a group not read for a model.
+void i3RebindModelFile(const D3Group* top, const std::string& file);

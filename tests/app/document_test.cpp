@@ -38,7 +38,9 @@ TEST_F(DocumentTest, OpeningTheDemoSceneMakesItsFirstSceneCurrent) {
     MainState state;
     ASSERT_TRUE(openDocument(state, "odb/scene/demo.scn"));
     EXPECT_EQ(state.fileKind, FILE_KIND_SCENE);
-    EXPECT_TRUE(state.unsaved);
+    // Reading changes nothing: quitting right after must not offer to write the file again.
+    EXPECT_FALSE(state.unsaved);
+    EXPECT_FALSE(state.geometryChanged);
     ASSERT_GE(state.currentScene, 0);
     EXPECT_EQ(s3GetScene(state.currentScene)->name, "SCN1");
     EXPECT_EQ(s3GetSceneCount(), 2);
@@ -98,11 +100,11 @@ TEST_F(DocumentTest, SavedSceneFileKeepsItsScenes) {
     EXPECT_NE(text.find("SCN2"), std::string::npos);
 }
 
-TEST_F(DocumentTest, NewSceneDataHasOneDefaultSceneAndCountsAsUnsaved) {
+TEST_F(DocumentTest, NewSceneDataHasOneDefaultSceneAndNothingUnsavedYet) {
     MainState state;
     ASSERT_TRUE(newDocument(state, FILE_KIND_SCENE));
     EXPECT_EQ(state.fileKind, FILE_KIND_SCENE);
-    EXPECT_TRUE(state.unsaved);
+    EXPECT_FALSE(state.unsaved);
     EXPECT_EQ(s3GetSceneCount(), 1);
     EXPECT_TRUE(state.filePath.empty());
 }
@@ -145,4 +147,59 @@ TEST_F(DocumentTest, EditedGroupsOfASceneFileAreKeptByWritingItsModelFiles) {
     // A root group that no model shows would be lost by writing the files: not covered.
     ASSERT_NE(d3CreateGroup("STRAY", D3_GROUP_ORDINARY, "unknown"), nullptr);
     EXPECT_FALSE(modelFilesCoverAllRoots(sceneModelFiles()));
+}
+
+TEST_F(DocumentTest, AGeometryFileOpensWithNothingUnsaved) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, "odb/geometry/demo.geo"));
+    EXPECT_FALSE(state.unsaved);
+    EXPECT_FALSE(state.geometryChanged);
+}
+
+// The names Save As gives the copies of a scene's models.
+TEST_F(DocumentTest, ModelCopiesAreNamedAfterTheNewSceneAndNeverTakeAnExistingFile) {
+    struct Case {
+        const char* scene;
+        const char* model;
+        bool several;
+        const char* expected;
+    } cases[] = {
+        {"/out/plan.scn", "/data/odb/geometry/demo.geo", false, "/out/plan.geo"},
+        {"/out/plan.SCN", "/data/demo.geo", false, "/out/plan.geo"},
+        {"/out/plan.scn", "/data/odb/geometry/house.geo", true, "/out/plan_house.geo"},
+        {"/out/plan", "/data/demo.geo", false, "/out/plan.geo"},
+        {"plan.scn", "demo.geo", false, "plan.geo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(modelCopyPath(c.scene, c.model, c.several), c.expected) << c.scene << " " << c.model;
+
+    const std::string wanted = dir.file("plan.geo");
+    EXPECT_EQ(freeFileName(wanted), wanted);
+    dir.write("plan.geo", "");
+    EXPECT_EQ(freeFileName(wanted), dir.file("plan-2.geo"));
+    // Another spelling of the same name counts as taken (collections mix the cases).
+    dir.write("PLAN-2.GEO", "");
+    EXPECT_EQ(freeFileName(wanted), dir.file("plan-3.geo"));
+    // A name the caller has already given away is skipped too.
+    EXPECT_EQ(freeFileName(wanted, [&](const std::string& p) { return p == dir.file("plan-3.geo"); }),
+              dir.file("plan-4.geo"));
+    EXPECT_TRUE(samePathOnDisk(dir.file("plan.geo"), dir.path() + "/./plan.geo"));
+    EXPECT_FALSE(samePathOnDisk(dir.file("plan.geo"), dir.file("plan-2.geo")));
+}
+
+// Where a copy of a scene still finds its models: beside it, or from the master scene directory in
+// the master geometry directory; anywhere else it would show an empty sky.
+TEST_F(DocumentTest, AScenesModelsAreFoundOnlyFromWhereTheLookupGoes) {
+    MainState state;
+    ASSERT_TRUE(openDocument(state, "odb/scene/demo.scn"));
+    EXPECT_TRUE(sceneModelsFoundFrom("odb/scene/plan.scn"));
+    EXPECT_TRUE(sceneModelsFoundFrom("odb/geometry/plan.scn"));
+    EXPECT_FALSE(sceneModelsFoundFrom(dir.file("plan.scn")));
+    EXPECT_FALSE(sceneModelsFoundFrom("odb/plan.scn"));
+
+    for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
+        dir.write(platform::fileNamePart(f), testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
+    ASSERT_TRUE(openDocument(state, dir.file("demo.scn")));
+    EXPECT_TRUE(sceneModelsFoundFrom(dir.file("plan.scn")));
+    EXPECT_FALSE(sceneModelsFoundFrom("odb/scene/plan.scn"));
 }

@@ -4,6 +4,7 @@
 #include "app/drawing_frame.h"
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
+#include "app/recovery.h"
 #include "app/core/material_assign.h"
 #include "app/core/time_window.h"
 #include "app/material_dialogs.h"
@@ -25,12 +26,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -444,6 +448,13 @@ private Q_SLOTS:
         QVERIFY(frame_->state().unsaved);
         QCOMPARE(ui_.boxes.size(), std::size_t(1));
         QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains(dir.filePath("demo.geo")));
+        // No writes the scene alone; the move is still only in memory, so the work stays unsaved and
+        // quitting asks again.
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(frame_->saveFile(dir.filePath("demo.scn").toStdString()));
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(frame_->state().geometryChanged);
         // Yes writes the geometry beside the scene, then the scene.
         ui_.clear();
         ui_.queueAnswer(MbAnswer::Yes);
@@ -718,12 +729,25 @@ private Q_SLOTS:
         // The time already set, and one out of range, keep the window open and change nothing.
         QVERIFY(frame_->runCommand(cmd::TimeWindow));
         QCOMPARE(dialog->field()->text(), QString("5"));
-        for (const char* text : {"5", "-1", "1000000000", "abc"}) {
+        for (const char* text : {"5", "-1", "1000000000", "abc", "2.5"}) {
+            ui_.clear();
             dialog->field()->setText(text);
             QVERIFY(!dialog->ok());
             QVERIFY(dialog->isVisible());
             QCOMPARE(frame_->currentScene()->time->value, 5.0f);
+            // Text that is no time says so, naming the field and the form; the time already set
+            // only beeps.
+            if (std::strcmp(text, "5") == 0) {
+                QVERIFY(ui_.boxes.empty());
+                continue;
+            }
+            QCOMPARE(ui_.boxes.size(), std::size_t(1));
+            const QString message = QString::fromStdString(ui_.boxes[0].text);
+            QVERIFY2(message.contains(QString::fromUtf8("時間 (年)")) && message.contains("999999999") &&
+                         message.contains(QString::fromUtf8(text)),
+                     qPrintable(message));
         }
+        ui_.clear();
         dialog->field()->setText("12");
         QVERIFY(dialog->ok());
         QCOMPARE(frame_->currentScene()->time->value, 12.0f);
@@ -780,18 +804,56 @@ private Q_SLOTS:
         QVERIFY(choice->ok());
         QCOMPARE(frame_->state().currentScene, 1);
         QVERIFY(frame_->view()->statusPanel()->text().contains("SCN2"));
+        // Deleting asks, naming the scene; only an explicit Yes deletes.
+        for (MbAnswer answer : {MbAnswer::No, MbAnswer::Closed}) {
+            ui_.clear();
+            ui_.queueAnswer(answer);
+            QVERIFY(frame_->runCommand(cmd::DeleteScene));
+            QCOMPARE(s3GetSceneCount(), scenes + 1);
+            QCOMPARE(ui_.boxes.size(), std::size_t(1));
+            QCOMPARE(ui_.boxes[0].buttons, MbButtons::YesNo);
+            QVERIFY(QString::fromStdString(ui_.boxes[0].text).contains("SCN2"));
+        }
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
         QVERIFY(frame_->runCommand(cmd::DeleteScene));
         QCOMPARE(s3GetSceneCount(), scenes);
-        // A new scene file holds one scene, which cannot be deleted.
+        // A new scene file holds one scene, which cannot be deleted: nothing to ask.
         frame_->state().unsaved = false;
         QVERIFY(frame_->runCommand(cmd::NewScene));
         QCOMPARE(s3GetSceneCount(), 1);
+        ui_.clear();
         QVERIFY(frame_->runCommand(cmd::DeleteScene));
         QCOMPARE(s3GetSceneCount(), 1);
+        QVERIFY(ui_.boxes.empty());
         frame_->state().unsaved = false;
     }
 
-    void whileCtrlIsHeldNoKeyReachesTheWindows() {
+    void whileCtrlIsHeldNoKeyReachesTheMainWindow() {
+        QVERIFY(frame_->runCommand(cmd::Perspective) || g3GetViewMode() == G3_VIEW_PERSPECTIVE);
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        frame_->activateWindow();
+        drawing->setFocus();
+        QTRY_VERIFY(drawing->hasFocus());
+        G3Camera before;
+        QVERIFY(g3GetCameraPers(before) == 1);
+        QWindow* window = frame_->windowHandle();
+        QTest::keyPress(window, Qt::Key_Control);
+        QVERIFY(frame_->keyFilter().ctrlHeld());
+        QTest::keyClick(window, Qt::Key_Left);
+        G3Camera held;
+        QVERIFY(g3GetCameraPers(held) == 1);
+        QCOMPARE(held.eye.x, before.eye.x);
+        QCOMPARE(held.eye.y, before.eye.y);
+        QTest::keyRelease(window, Qt::Key_Control);
+        QVERIFY(!frame_->keyFilter().ctrlHeld());
+        QTest::keyClick(window, Qt::Key_Left);
+        G3Camera released;
+        QVERIFY(g3GetCameraPers(released) == 1);
+        QVERIFY(released.eye.x != before.eye.x || released.eye.y != before.eye.y);
+    }
+
+    void textFieldsKeepTheirCtrlKeys() {
         QVERIFY(frame_->runCommand(cmd::TimeWindow));
         CTimeDialog* dialog = frame_->timeDialog();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -799,16 +861,20 @@ private Q_SLOTS:
         QLineEdit* field = dialog->field();
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
-        field->clear();
+        field->setText("1234");
         QWindow* window = dialog->windowHandle();
-        QTest::keyPress(window, Qt::Key_Control);
-        QTest::keyClick(window, Qt::Key_7);
-        QCOMPARE(field->text(), QString());
-        QVERIFY(frame_->keyFilter().ctrlHeld());
-        QTest::keyRelease(window, Qt::Key_Control);
-        QVERIFY(!frame_->keyFilter().ctrlHeld());
+        // Ctrl+A selects the whole text, so that typing replaces it.
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), QString("1234"));
         QTest::keyClick(window, Qt::Key_7);
         QCOMPARE(field->text(), QString("7"));
+        // Copy and paste.
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), QString("77"));
+        QVERIFY(!frame_->keyFilter().ctrlHeld());
         dialog->cancel();
     }
 
@@ -920,6 +986,46 @@ private Q_SLOTS:
         settings->hide();
     }
 
+    // The environment editor and the text windows show the keys as written: in their font the "_" of
+    // CLEAR_COLOR sits nearer its own letters than the capitals of the line below, so that it does
+    // not read as a mark over the next line.
+    void keysWithUnderscoresAreShownAsWritten() {
+        QVERIFY(frame_->runCommand(cmd::Settings));
+        CSettingsDialog* settings = frame_->settingsDialog();
+        QVERIFY(settings->editor()->toPlainText().contains("CLEAR_COLOR"));
+        CTextViewer viewer;
+        for (QWidget* text : {static_cast<QWidget*>(settings->editor()), static_cast<QWidget*>(&viewer)}) {
+            const QFontMetrics metrics(text->font());
+            // The first and last inked rows of a glyph drawn with its baseline at the font's ascent.
+            auto rows = [&](const QString& glyph) {
+                QImage image(metrics.horizontalAdvance(glyph) + 8, metrics.height() * 3, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setFont(text->font());
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(4, metrics.ascent()), glyph);
+                painter.end();
+                int first = -1, last = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (qGray(image.pixel(x, y)) < 160) {
+                            if (first < 0) first = y;
+                            last = y;
+                        }
+                return std::make_pair(first, last);
+            };
+            const auto [capTop, capBottom] = rows("C");
+            const auto [lineTop, lineBottom] = rows("_");
+            QVERIFY(capTop >= 0);
+            QVERIFY2(lineTop >= 0, qPrintable(text->font().family() + ": no \"_\" to be seen"));
+            const int ownGap = lineTop - capBottom;
+            const int nextGap = capTop + metrics.height() - lineBottom;
+            QVERIFY2(ownGap < nextGap, qPrintable(QString("%1: %2 below its letters, %3 above the next line")
+                                                      .arg(text->font().family()).arg(ownGap).arg(nextGap)));
+        }
+        settings->hide();
+    }
+
     void aNameTypedWithoutExtensionGetsTheKindsOwn() {
         QTemporaryDir dir;
         auto answer = [&](const QString& name) {
@@ -949,7 +1055,262 @@ private Q_SLOTS:
         QCOMPARE(fired, 3);
     }
 
+    void saveAsWritesACopyThatStandsOnItsOwn() {
+        QTemporaryDir from, to;
+        QVERIFY(from.isValid() && to.isValid());
+        for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"}) {
+            const QString source = QString("odb/") + f;
+            QVERIFY(QFile::copy(source, from.filePath(QFileInfo(source).fileName())));
+        }
+        // Unedited, the data store's scene saved elsewhere takes its model along: a scene outside the
+        // master collection finds its geometry only beside it.
+        const QByteArray master = readAll("odb/geometry/demo.geo");
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        const std::multiset<std::tuple<long, long, long>> unedited = worldPoints();
+        ui_.clear();
+        QVERIFY(frame_->saveFile(to.filePath("plain.scn").toStdString()));
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(QFile::exists(to.filePath("plain.geo")));
+        QCOMPARE(readAll("odb/geometry/demo.geo"), master);
+        QVERIFY(frame_->openFile(to.filePath("plain.scn").toStdString()));
+        QVERIFY(!unedited.empty());
+        QCOMPARE(worldPoints(), unedited);
+
+        const QByteArray original = readAll(from.filePath("demo.geo"));
+        QVERIFY(frame_->openFile(from.filePath("demo.scn").toStdString()));
+        moveBuildingBy(2);
+
+        // The copy of the model takes the new scene's name; nothing is asked while the name is free.
+        ui_.clear();
+        const QString plan = to.filePath("plan.scn");
+        QVERIFY(frame_->saveFile(plan.toStdString()));
+        QVERIFY(ui_.boxes.empty());
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(!frame_->state().geometryChanged);
+        QCOMPARE(QString::fromStdString(frame_->state().filePath), plan);
+        QCOMPARE(readAll(from.filePath("demo.geo")), original);
+        QVERIFY(QFile::exists(to.filePath("plan.geo")));
+        const QString sceneText = QString::fromUtf8(readAll(plan));
+        QVERIFY2(sceneText.contains("plan.geo\")") && !sceneText.contains("\"demo.geo\""), qPrintable(sceneText));
+        const std::multiset<std::tuple<long, long, long>> points = worldPoints();
+        QVERIFY(worldHas(points, kRoofCorner.x, kRoofCorner.y + 2, kRoofCorner.z));
+        // Reopened (from elsewhere, the original files gone), the copy shows exactly what was saved.
+        QVERIFY(from.remove());
+        QVERIFY(frame_->openFile(plan.toStdString()));
+        QCOMPARE(worldPoints(), points);
+
+        // A Save of the copy writes its own model, after the usual question.
+        moveBuildingBy(3);
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->saveFile(plan.toStdString()));
+        QVERIFY(QString::fromStdString(ui_.boxes.at(0).text).contains(to.filePath("plan.geo")));
+
+        // An existing file of the copy's name is replaced only when the user says so: No keeps it and
+        // takes a free name.
+        moveBuildingBy(1);
+        QFile keep(to.filePath("other.geo"));
+        QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write("# keep me\n") > 0);
+        keep.close();
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(frame_->saveFile(to.filePath("other.scn").toStdString()));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QCOMPARE(ui_.boxes[0].buttons, MbButtons::YesNoCancel);
+        QCOMPARE(readAll(to.filePath("other.geo")), QByteArray("# keep me\n"));
+        QVERIFY(QString::fromUtf8(readAll(to.filePath("other.scn"))).contains("other-2.geo"));
+        const std::multiset<std::tuple<long, long, long>> moved = worldPoints();
+        QVERIFY(worldHas(moved, kRoofCorner.x, kRoofCorner.y + 6, kRoofCorner.z));
+        QVERIFY(frame_->openFile(to.filePath("other.scn").toStdString()));
+        QCOMPARE(worldPoints(), moved);
+        frame_->state().unsaved = false;
+    }
+
+    // The broken files are kept as "*.in", so that the tests that read every fixture pass them by.
+    // Work saved by the out-of-memory handler opens at the next start as new data and is saved, with
+    // its edited model, under a name the user gives.
+    void recoveredWorkOpensAsNewDataAndSavesWithItsModel() {
+        QTemporaryDir from, to;
+        for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"}) {
+            const QString source = QString("odb/") + f;
+            QVERIFY(QFile::copy(source, from.filePath(QFileInfo(source).fileName())));
+        }
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile(from.filePath("demo.scn").toStdString()));
+        moveBuildingBy(4);
+        const std::multiset<std::tuple<long, long, long>> moved = worldPoints();
+        const std::string temp = recoveryDirectory();
+        QVERIFY(!temp.empty());
+        QVERIFY(recoverySave(frame_->state(), temp));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->offerRecovery());
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        QCOMPARE(worldPoints(), moved);
+        QVERIFY(frame_->state().filePath.empty());
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(recoveryFind(temp).path.empty());
+        QVERIFY(!QFile::exists(QString::fromStdString(temp) + "/vistra-recover.scn"));
+
+        QVERIFY(frame_->saveFile(to.filePath("rescued.scn").toStdString()));
+        QVERIFY(QFile::exists(to.filePath("rescued.geo")));
+        QVERIFY(frame_->openFile(to.filePath("rescued.scn").toStdString()));
+        QCOMPARE(worldPoints(), moved);
+        // Nothing left to offer.
+        ui_.clear();
+        QVERIFY(!frame_->offerRecovery());
+        QVERIFY(ui_.boxes.empty());
+        frame_->state().unsaved = false;
+    }
+
+    void readingErrorsAreShownWithFileAndLine() {
+        QTemporaryDir dir;
+        for (const char* f : {"bad_statements.geo", "missing_model.scn"})
+            QVERIFY(QFile::copy(QString(VISTRA_FIXTURES "/") + f + ".in", dir.filePath(f)));
+        frame_->state().unsaved = false;
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        const std::string bad = dir.filePath("bad_statements.geo").toStdString();
+        QVERIFY(frame_->openFile(bad));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        const QString summary = QString::fromStdString(ui_.boxes[0].text);
+        QVERIFY2(summary.contains(QString::fromUtf8("2 件")), qPrintable(summary));
+        QVERIFY2(summary.contains("bad_statements.geo#6>") && summary.contains("bad_statements.geo#8>"),
+                 qPrintable(summary));
+        // Yes shows the whole log, which holds this reading only.
+        QCOMPARE(ui_.files.size(), std::size_t(1));
+        const QByteArray log = readAll(QString::fromStdString(ui_.files[0].path));
+        QVERIFY2(log.startsWith(QByteArray("#IP ERROR LOG [") + bad.c_str()), log.constData());
+        QCOMPARE(log.count("\n2000"), 2);
+        // What could be read is shown.
+        QVERIFY(!d3GetRootGroups().empty());
+
+        // A scene whose model is missing says so.
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::No);
+        frame_->openFile(dir.filePath("missing_model.scn").toStdString());
+        QVERIFY(!ui_.boxes.empty());
+        const QString missing = QString::fromStdString(ui_.boxes.back().text);
+        QVERIFY2(missing.contains("MDL1") && missing.contains("missing_model.scn#4>"), qPrintable(missing));
+        QVERIFY(ui_.files.empty());
+        frame_->state().unsaved = false;
+    }
+
+    void aFileThatIsNotOursIsNamedSo() {
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        const int scenes = s3GetSceneCount();
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("photo.scn");
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01", 13));
+        file.close();
+        ui_.clear();
+        QVERIFY(!frame_->openFile(picture.toStdString()));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        const QString message = QString::fromStdString(ui_.boxes[0].text);
+        QVERIFY2(message.contains(QString::fromUtf8("photo.scn は Vistra のファイルではありません")), qPrintable(message));
+        // The open document stays.
+        QCOMPARE(s3GetSceneCount(), scenes);
+
+        // Text of which nothing can be read is not ours either; the reader's findings come with it.
+        const QString notes = dir.filePath("notes.geo");
+        QFile text(notes);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Shopping list: bread, milk;\nCall the surveyor (tomorrow);\n");
+        text.close();
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::No);
+        QVERIFY(!frame_->openFile(notes.toStdString()));
+        QCOMPARE(ui_.boxes.size(), std::size_t(1));
+        const QString said = QString::fromStdString(ui_.boxes[0].text);
+        QVERIFY2(said.contains(QString::fromUtf8("notes.geo は Vistra のファイルではありません")) &&
+                     said.contains("notes.geo#1>"),
+                 qPrintable(said));
+        // Nothing is left open that a save could write over the file.
+        QCOMPARE(frame_->state().fileKind, int(FILE_KIND_NONE));
+        QVERIFY(!frame_->action(cmd::Save)->isEnabled());
+        frame_->state().unsaved = false;
+    }
+
+    // The program's set-up (initTestCase) has loaded Qt's Japanese translations.
+    void theQtDialogsSpeakJapanese() {
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("キャンセル"));
+        // The file dialogs' own labels too.
+        QVERIFY(QApplication::translate("QFileDialog", "File &name:").contains(QString::fromUtf8("ファイル名")));
+        QVERIFY(installJapaneseTranslations(*qApp));
+    }
+
+    void openingAndChangingTheDisplayAsksNothingOnQuit() {
+        ui_.clear();
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        QVERIFY(!frame_->state().unsaved);
+        // The grid is a display setting, not saved with the scene.
+        QVERIFY(frame_->runCommand(cmd::Grid));
+        frame_->gridDialog()->turnOn();
+        frame_->gridDialog()->ok();
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        QVERIFY(!frame_->state().unsaved);
+        // Quitting: the window's close rules accept at once (were a question asked, Cancel would keep
+        // the window). The event is given to the window directly, so that it stays on the screen for
+        // the tests after this one.
+        ui_.queueAnswer(MbAnswer::Cancel);
+        QCloseEvent quit;
+        QApplication::sendEvent(frame_.get(), &quit);
+        QVERIFY(quit.isAccepted());
+        QVERIFY(ui_.boxes.empty());
+        ui_.clear();
+        QVERIFY(frame_->runCommand(cmd::Perspective));
+    }
+
+    void clicksPickWhereTheUserClicks() {
+        openDemoGeometryInPlan();
+        QVERIFY(frame_->runCommand(cmd::ClearSelection));
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        const qreal ratio = drawing->devicePixelRatioF();
+        // The GL window covers the whole frame in device pixels.
+        QTRY_COMPARE(frame_->view()->drawingFrame()->glxWindow()->width(),
+                     static_cast<int>(std::lround(drawing->width() * ratio)));
+        frame_->redraw();
+        const QPointF logical = QPointF(pixelOf(kRoofMiddle)) / ratio;
+        QTest::mouseClick(drawing, Qt::LeftButton, {}, logical.toPoint());
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        QVERIFY(hasPoint(g3GetSelGroup(entry), kRoofCorner.x, kRoofCorner.y, kRoofCorner.z));
+        QVERIFY(frame_->runCommand(cmd::ClearSelection));
+    }
+
+    void theWindowFitsItsScreen() {
+        const QRect available = frame_->screen()->availableGeometry();
+        QVERIFY2(available.contains(frame_->frameGeometry()),
+                 qPrintable(QString("%1x%2+%3+%4 in %5x%6").arg(frame_->frameGeometry().width())
+                                .arg(frame_->frameGeometry().height()).arg(frame_->x()).arg(frame_->y())
+                                .arg(available.width()).arg(available.height())));
+    }
+
 private:
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Moves building B1 by `metres` northwards in the plan view through the move window.
+    void moveBuildingBy(double metres) {
+        QVERIFY(frame_->runCommand(cmd::Plan) || g3GetViewMode() == G3_VIEW_PLAN);
+        QVERIFY(!moveBuilding().empty());
+        MoveValues values;
+        values.translate = {0, metres, 0};
+        frame_->moveDialog()->setValues(values);
+        frame_->moveDialog()->apply();
+        frame_->moveDialog()->finish();
+        QVERIFY(frame_->state().geometryChanged);
+    }
+
     void openDemoGeometryInPlan() {
         frame_->state().unsaved = false;
         QVERIFY(frame_->openFile("odb/geometry/demo.geo"));

@@ -286,6 +286,49 @@ TEST(ReaderErrorModes, LogModeWritesTheLogAndShowsItOnlyAfterErrors) {
     i3ResetReader();
 }
 
+// A document read as a whole: the log starts afresh for it, the files it includes add to it, nothing
+// is shown on the way, and the errors are handed to the window.
+TEST(ReaderErrorModes, ADocumentLogStartsAfreshAndKeepsTheErrorsOfItsFiles) {
+    CleanState state;
+    TempDir dir;
+    dir.mkdir("temp");
+    state.setOrvenEnv(dir.write("odbms.set", "HOME_PATH=" + dir.path() + "\nTEMP_PATH=temp\n"));
+    i3ResetReader();
+    i3SetErrorMode(4);
+    I3Context ctx;
+    ctx.fileName = "old.geo";
+    ctx.lineNo = 1;
+    EXPECT_EQ(i3Interpret(ctx, "CLEAR(1);", ""), 1); // an error of an earlier reading
+
+    i3BeginDocumentLog("a.scn");
+    ctx.fileName = "a.scn";
+    ctx.lineNo = 3;
+    EXPECT_EQ(i3Interpret(ctx, "CLEAR(2);", ""), 1);
+    I3Context included;
+    included.fileName = "b.geo";
+    i3Error(included, 0, std::string("b.geo"));
+    included.lineNo = 7;
+    EXPECT_EQ(i3Interpret(included, "CLEAR(3);", ""), 1);
+    i3Error(included, -1, std::nullopt);
+    const I3DocumentErrors errors = i3EndDocumentLog();
+
+    EXPECT_TRUE(state.ui.files.empty());
+    ASSERT_EQ(errors.count, 2u);
+    ASSERT_EQ(errors.first.size(), 2u);
+    EXPECT_EQ(errors.first[0].code, 20012);
+    EXPECT_EQ(errors.first[0].location, "<a.scn#3>");
+    EXPECT_EQ(errors.first[1].location, "<b.geo#7>");
+    EXPECT_EQ(testing_support::readWhole(dir.file("temp/IpErrLog.txt")),
+              "#IP ERROR LOG [a.scn]\n\n20012:コマンド未実装\n(CLEAR)\n<a.scn#3>\n\n#FILE [b.geo]\n\n"
+              "20012:コマンド未実装\n(CLEAR)\n<b.geo#7>\n\n");
+
+    // The next document starts its own log; without errors it hands over none.
+    i3BeginDocumentLog("c.geo");
+    EXPECT_EQ(i3EndDocumentLog().count, 0u);
+    EXPECT_EQ(testing_support::readWhole(dir.file("temp/IpErrLog.txt")), "#IP ERROR LOG [c.geo]\n");
+    i3ResetReader();
+}
+
 TEST_F(ReaderTest, HugeNumbersReadAsCDoesWithoutOverflow) {
     I3Statement st;
     ASSERT_EQ(i3ParseStatement(ctx, "V=COORD(55555555555555555555,-99999999999999999999,1e999)", st), 1);

@@ -1,7 +1,8 @@
 #pragma once
-// While Ctrl is held the program takes no key-down at all, in any of its windows, so no menu
-// accelerator is delivered by a Ctrl combination. The main window passes every key event of the
-// program through swallow() and drops those it swallows.
+// While Ctrl is held the main window takes no key-down at all, so no menu accelerator or drawing key
+// is delivered by a Ctrl combination. The main window passes its own key-downs and every key-up of
+// the program through swallow() and drops those it swallows; the tool windows' text fields are left
+// alone (Ctrl+A, Ctrl+C, Ctrl+V work there).
 
 enum class KeyEventKind { Down, Up };
 

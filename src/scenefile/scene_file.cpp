@@ -58,7 +58,8 @@ std::string i3ModelFilePath(const D3Group* top) {
 
 void i3RebindModelFile(const D3Group* top, const std::string& file) {
     for (auto& [name, loaded] : g_loadedGeometry)
-        if (loaded.group == top && d3IsGroupAlive(top, loaded.serial)) loaded.file = file;
+        if (!loaded.groups.empty() && loaded.groups.front() == top && d3IsGroupAlive(top, loaded.serials.front()))
+            loaded.file = file;
 }
 
 std::vector<S3Scene*> i3ReadSceneFile(const std::string& rawPath) {

@@ -82,13 +82,13 @@ FrameStartResult CMainFrame::startDrawing() {
     host.loadScene = [this](const std::string& name) {
         i3BeginDocumentLog(name);
         const bool ok = openStartScene(state_, name);
-        reportReadErrors(name, i3EndDocumentLog());
+        reportStartRead(name, ok, i3EndDocumentLog());
         return ok;
     };
     host.loadGeometry = [this](const std::string& name) {
         i3BeginDocumentLog(name);
         const bool ok = openStartGeometry(state_, name);
-        reportReadErrors(name, i3EndDocumentLog());
+        reportStartRead(name, ok, i3EndDocumentLog());
         return ok;
     };
     host.setSceneTime = [](double time) { dbSetSceneTime(static_cast<float>(time)); };

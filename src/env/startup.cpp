@@ -46,7 +46,12 @@ bool hasDirectoryPart(const std::string& name) {
 }
 
 int openStartPath(const StartHost& host) {
-    const std::string& path = g_startPath;
+    std::string path = g_startPath;
+    // A bare name that is a file where the program was started means that file (as a shell user
+    // typing "vistra park.scn" expects); otherwise it is looked up in the data store.
+    if (!path.empty() && !hasDirectoryPart(path) && path.find_first_of("/\\") == std::string::npos &&
+        platform::isReadableFile(path))
+        path = platform::joinPath(platform::canonicalPath("."), path);
     const std::string fileName = platform::fileNamePart(path);
     const bool isScene = fileName.find(".scn") != std::string::npos || fileName.find(".SCN") != std::string::npos;
 

@@ -91,3 +91,22 @@ TEST(ReadReport, YesShowsTheWholeLog) {
     ASSERT_EQ(clean.ui.files.size(), 1u);
     EXPECT_EQ(clean.ui.files[0].path, dir.file("temp/IpErrLog.txt"));
 }
+
+TEST(ReadReport, ADocumentNamedAtStartThatCannotBeFoundIsSaidSo) {
+    testing_support::CleanState clean;
+    testing_support::TempDir dir;
+    dir.mkdir("temp");
+    clean.setOrvenEnv(dir.write("odbms.set", "HOME_PATH=" + dir.path() + "\nTEMP_PATH=temp\n"));
+    reportStartRead("nowhere.scn", false, errorsOf(0));
+    ASSERT_EQ(clean.ui.boxes.size(), 1u);
+    // Message 1002 ("cannot open or read"); this store has no catalogue, so its number is shown.
+    EXPECT_NE(clean.ui.boxes[0].text.find("1002"), std::string::npos) << clean.ui.boxes[0].text;
+
+    clean.ui.boxes.clear();
+    reportStartRead("found.scn", true, errorsOf(0));
+    EXPECT_TRUE(clean.ui.boxes.empty());
+    clean.ui.queueAnswer(MbAnswer::No);
+    EXPECT_EQ(reportStartRead("broken.scn", false, errorsOf(2)), 2u);
+    ASSERT_EQ(clean.ui.boxes.size(), 1u);
+    EXPECT_EQ(clean.ui.boxes[0].buttons, MbButtons::YesNo);
+}

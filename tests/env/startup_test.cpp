@@ -114,6 +114,25 @@ TEST_F(StartupTest, BareFileNameOpensAsItIs) {
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"time 0", "geometry tree.geo", "status tree.geo"}));
 }
 
+TEST_F(StartupTest, BareNameOfAFileWhereTheProgramStartedOpensThatFile) {
+    // "vistra park.scn" typed in a folder of the user's: that file, not a name for the data store.
+    TempDir work;
+    work.write("my park.scn", "S=SCENE();\n");
+    state.chdir(work.path());
+    RecordingHost rec;
+    ParseStartCommandLineText("\"my park.scn\"");
+    EXPECT_EQ(OpenStartRequest(500, 500, rec.host()), 3);
+    const std::vector<std::string> expected = {"userdir " + platform::canonicalPath(work.path()),
+                                               "scene my park.scn", "status my park.scn"};
+    EXPECT_EQ(rec.calls, expected);
+
+    // A name that is no file here still goes to the data store.
+    RecordingHost store;
+    ParseStartCommandLineText("tree.geo");
+    OpenStartRequest(500, 500, store.host());
+    EXPECT_EQ(store.calls, (std::vector<std::string>{"time 0", "geometry tree.geo", "status tree.geo"}));
+}
+
 TEST_F(StartupTest, HandedOverSceneOfTheExamplesCollection) {
     struct Case {
         const char* record;

@@ -1,5 +1,6 @@
 #include "app/core/read_report.h"
 
+#include "env/message_catalogue.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "scenefile/reader.h"
@@ -70,4 +71,12 @@ std::size_t reportReadErrors(const std::string& document, const I3DocumentErrors
                      MbIcon::Exclamation) == MbAnswer::Yes)
         uiShowTextFile(log, "読み込みエラー - " + platform::fileNamePart(document));
     return errors.count;
+}
+
+std::size_t reportStartRead(const std::string& document, bool opened, const I3DocumentErrors& errors) {
+    if (!opened && errors.count == 0) {
+        z3Message(1002, document);
+        return 0;
+    }
+    return reportReadErrors(document, errors);
 }

@@ -31,3 +31,7 @@ std::string readErrorSummary(const std::string& document, const I3DocumentErrors
 // errors.
 std::size_t reportReadErrors(const std::string& document, const I3DocumentErrors& errors,
                              const std::string& headline = {});
+
+// After reading a document named at start: a document that could not be opened at all (no file of that
+// name here or in the data store) is said so with message 1002; else as reportReadErrors.
+std::size_t reportStartRead(const std::string& document, bool opened, const I3DocumentErrors& errors);

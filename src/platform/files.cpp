@@ -11,22 +11,35 @@
 
 namespace platform {
 
-LineReader::~LineReader() {
-    close();
-    std::free(buffer_);
+namespace {
+
+// Opens a regular file for reading. O_NONBLOCK keeps a FIFO from blocking the open; it is cleared
+// again once the file is known to be regular.
+int openRegularFile(const std::string& path, bool noFollow) {
+    if (path.empty()) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0));
+    if (fd < 0) return -1;
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
+
+} // namespace
+
+LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& path, bool noFollow) {
     close();
     failed_ = false;
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    cut_ = false;
+    const int fd = openRegularFile(path, noFollow);
     if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     file_ = ::fdopen(fd, "r");
     if (!file_) {
         ::close(fd);
@@ -37,17 +50,23 @@ bool LineReader::open(const std::string& path, bool noFollow) {
 
 bool LineReader::next(std::string& line) {
     line.clear();
+    cut_ = false;
     if (!file_) return false;
-    errno = 0;
-    ssize_t n = ::getline(&buffer_, &capacity_, file_);
-    if (n < 0) {
+    bool any = false;
+    for (int c; (c = getc_unlocked(file_)) != EOF;) {
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < MAX_LINE)
+            line.push_back(static_cast<char>(c));
+        else
+            cut_ = true;
+    }
+    if (!any) {
         if (std::ferror(file_)) failed_ = true;
         return false;
     }
-    std::size_t len = static_cast<std::size_t>(n);
-    if (len > 0 && buffer_[len - 1] == '\n') --len;
-    if (len > 0 && buffer_[len - 1] == '\r') --len;
-    line.assign(buffer_, len);
+    if (std::ferror(file_)) failed_ = true;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
 
@@ -64,7 +83,7 @@ void LineReader::close() {
 }
 
 std::optional<std::string> readFile(const std::string& path, bool noFollow) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    const int fd = openRegularFile(path, noFollow);
     if (fd < 0) return std::nullopt;
     std::string out;
     char buf[65536];

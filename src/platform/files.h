@@ -16,10 +16,16 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // noFollow: refuse a symbolic link as the last path component (fixed names in shared directories).
+    // Only regular files are read: a device (/dev/zero) would grow a line without end and a FIFO would
+    // block the program. noFollow: refuse a symbolic link as the last path component (fixed names in
+    // shared directories).
     bool open(const std::string& path, bool noFollow = false);
     bool isOpen() const { return file_ != nullptr; }
+    // A line longer than MAX_LINE comes as its first MAX_LINE bytes (the rest is skipped) and
+    // lineCut() tells so: every caller refuses far shorter lines, and memory stays bounded.
+    static constexpr std::size_t MAX_LINE = 1 << 20;
     bool next(std::string& line);
+    bool lineCut() const { return cut_; }
     // True when reading stopped on an error rather than at the end of the file.
     bool failed() const { return failed_; }
     void rewind();
@@ -28,11 +34,10 @@ public:
 private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
-    char* buffer_ = nullptr; // getline's buffer, kept between lines
-    std::size_t capacity_ = 0;
+    bool cut_ = false;
 };
 
-// The whole file; null when it cannot be opened or read.
+// The whole file; null when it cannot be opened or read, or is no regular file.
 std::optional<std::string> readFile(const std::string& path, bool noFollow = false);
 
 // The permission bits for a new file that will replace `path`: those of the regular file there now

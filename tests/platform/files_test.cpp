@@ -34,6 +34,34 @@ TEST(LineReader, RefusesDirectoriesAndWithNoFollowSymlinks) {
     EXPECT_EQ(readFile(dir.file("link.txt")), std::optional<std::string>("x\n"));
 }
 
+TEST(LineReader, ReadsOnlyRegularFilesAndNeverBlocksOnAFifo) {
+    testing_support::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // /dev/zero would grow one line without end; a FIFO with no writer would block the open.
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.path()}) {
+        LineReader r;
+        EXPECT_FALSE(r.open(path)) << path;
+        EXPECT_FALSE(readFile(path)) << path;
+    }
+}
+
+TEST(LineReader, AnOverlongLineIsCutAndTheNextLineStillComes) {
+    testing_support::TempDir dir;
+    const std::string path = dir.write("long.txt", std::string(LineReader::MAX_LINE + 10, 'x') + "\nnext\r\n");
+    LineReader r;
+    ASSERT_TRUE(r.open(path));
+    std::string line;
+    ASSERT_TRUE(r.next(line));
+    EXPECT_EQ(line.size(), LineReader::MAX_LINE);
+    EXPECT_TRUE(r.lineCut());
+    ASSERT_TRUE(r.next(line));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(r.lineCut());
+    EXPECT_FALSE(r.next(line));
+    EXPECT_FALSE(r.failed());
+}
+
 TEST(AtomicWrite, ReplacesContentAndLeavesNoTemporaryFiles) {
     testing_support::TempDir dir;
     std::string path = dir.write("scene.scn", "old");

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::readWhole;
 using testing_support::TempDir;
@@ -163,6 +165,11 @@ TEST(VistraToolStatus, ABrokenEnvironmentOrCatalogueStopsEveryCommandButImage) {
     const std::string emptyBin = scratch.mkdir("empty_bin");
     scratch.write("garbled_bin/ERR_MSG.txt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     const std::string garbledBin = scratch.file("garbled_bin");
+    // Files that are no regular files: a device grows without end, a FIFO blocks its reader.
+    const std::string fifo = scratch.file("fifo.set");
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string deviceBin = scratch.mkdir("device_bin");
+    EXPECT_EQ(::symlink("/dev/zero", scratch.file("device_bin/ERR_MSG.txt").c_str()), 0);
     struct Case {
         const char* what;
         std::string env;        // the file given with --env
@@ -175,6 +182,11 @@ TEST(VistraToolStatus, ABrokenEnvironmentOrCatalogueStopsEveryCommandButImage) {
         {"an unknown key", scratch.write("typo.set", "HOME_PATH=" + kData + "\nBIN_PAHT=orven/bin\n"),
          "line 2 has an unknown key", true},
         {"no catalogue in BIN_PATH", writeEnvironment(scratch, emptyBin), "cannot open the message catalogue", false},
+        {"/dev/zero as the environment file", "/dev/zero", "cannot open the environment file", true},
+        {"a FIFO as the environment file", fifo, "cannot open the environment file", true},
+        {"/dev/zero as the catalogue",
+         scratch.write("device.set", "HOME_PATH=" + kData + "\nBIN_PATH=" + deviceBin + "\n"),
+         "cannot open the message catalogue", false},
         {"a garbled catalogue", scratch.write("garbled.set", "HOME_PATH=" + kData + "\nBIN_PATH=" + garbledBin + "\n"),
          "holds no messages", false},
     };

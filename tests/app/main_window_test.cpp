@@ -233,7 +233,7 @@ private Q_SLOTS:
                                         .toImage();
                 return notUniform(shot);
             }(),
-            20000);
+            60000); // the first frame under the sanitizers on a loaded machine
         // The GL pixels themselves.
         int w = 0, h = 0;
         const std::vector<unsigned char> pixels = drawing->readPixels(w, h);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ftw.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 
 namespace {
 std::string g_dir;
+int g_startDir = -1; // where libFuzzer was started: its corpus paths may be relative to it
 
 void writeFile(const std::string& path, const char* text) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -42,6 +44,8 @@ void setUp() {
     char dir[] = "/tmp/vistra-fuzz-reader-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     g_dir = dir;
+    g_startDir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_startDir < 0) std::abort();
     std::atexit(removeDirectory);
     ::mkdir((g_dir + "/temp").c_str(), 0755);
     ::mkdir((g_dir + "/odb").c_str(), 0755);
@@ -84,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s3Initialize();
     d3Terminate();
     dbReset();
-    if (::chdir(g_dir.c_str()) != 0) std::abort();
     removeTree(work);
+    if (::fchdir(g_startDir) != 0) std::abort();
     return 0;
 }

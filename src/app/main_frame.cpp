@@ -80,12 +80,14 @@ FrameStartResult CMainFrame::startDrawing() {
     StartHost host;
     // A document named at start is read as one opened later: its errors are shown once it is read.
     host.loadScene = [this](const std::string& name) {
+        if (refuseForeignFile(dbResolveScenePath(name).value_or(name))) return false;
         i3BeginDocumentLog(name);
         const bool ok = openStartScene(state_, name);
         reportStartRead(name, ok, i3EndDocumentLog());
         return ok;
     };
     host.loadGeometry = [this](const std::string& name) {
+        if (refuseForeignFile(dbResolveGeometryPath(name).value_or(name))) return false;
         i3BeginDocumentLog(name);
         const bool ok = openStartGeometry(state_, name);
         reportStartRead(name, ok, i3EndDocumentLog());

@@ -51,10 +51,7 @@ void CMainFrame::documentReplaced() {
 
 bool CMainFrame::openFile(const std::string& path) {
     // A picture or a program chosen by mistake is refused before the open document is given up.
-    if (platform::isReadableFile(path) && !fileLooksLikeStatementText(path)) {
-        uiMessageBox(notOurFileMessage(path), "開く", MbButtons::Ok, MbIcon::Exclamation);
-        return false;
-    }
+    if (refuseForeignFile(path)) return false;
     i3BeginDocumentLog(path);
     const bool ok = openDocument(state_, path);
     const I3DocumentErrors errors = i3EndDocumentLog();

@@ -110,3 +110,16 @@ TEST(ReadReport, ADocumentNamedAtStartThatCannotBeFoundIsSaidSo) {
     ASSERT_EQ(clean.ui.boxes.size(), 1u);
     EXPECT_EQ(clean.ui.boxes[0].buttons, MbButtons::YesNo);
 }
+
+TEST(ReadReport, AForeignFileIsRefusedWithItsNameAndTextIsNot) {
+    testing_support::CleanState clean;
+    testing_support::TempDir dir;
+    EXPECT_TRUE(refuseForeignFile(dir.write("photo.scn", "\xFF\xD8\xFF\xE0\0\x10JFIF\0"s)));
+    ASSERT_EQ(clean.ui.boxes.size(), 1u);
+    EXPECT_EQ(clean.ui.boxes[0].text.rfind("photo.scn は Vistra のファイルではありません", 0), 0u) << clean.ui.boxes[0].text;
+    clean.ui.boxes.clear();
+    // Text, and names that are no file here (the data store may still find them), are left to the reader.
+    EXPECT_FALSE(refuseForeignFile(dir.write("park.scn", "S=SCENE();\n")));
+    EXPECT_FALSE(refuseForeignFile(dir.file("nowhere.scn")));
+    EXPECT_TRUE(clean.ui.boxes.empty());
+}

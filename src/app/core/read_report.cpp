@@ -80,3 +80,9 @@ std::size_t reportStartRead(const std::string& document, bool opened, const I3Do
     }
     return reportReadErrors(document, errors);
 }
+
+bool refuseForeignFile(const std::string& path) {
+    if (!platform::isReadableFile(path) || fileLooksLikeStatementText(path)) return false;
+    uiMessageBox(notOurFileMessage(path), "開く", MbButtons::Ok, MbIcon::Exclamation);
+    return true;
+}

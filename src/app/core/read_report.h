@@ -18,6 +18,10 @@ bool fileLooksLikeStatementText(const std::string& path);
 // The message for a file that is not ours: "<name> は Vistra のファイルではありません。...".
 std::string notOurFileMessage(const std::string& path);
 
+// A picture or a program chosen by mistake: when `path` is a readable file that is not statement text,
+// says so (notOurFileMessage) and returns true; the caller then reads nothing.
+bool refuseForeignFile(const std::string& path);
+
 // How many errors the summary lists before pointing at the whole log.
 inline constexpr std::size_t READ_REPORT_SHOWN = 5;
 

@@ -1,7 +1,7 @@
 #include "app/document_commands.h"
 
-#include "env/datastore.h"
-#include "env/environment.h"
+#include "env/store/datastore.h"
+#include "env/config/environment.h"
 #include "geometry/model.h"
 #include "render/drawarea.h"
 #include "render/scene_draw.h"

@@ -2,7 +2,7 @@
 // The drawing frame: the renderer's GLX child window embedded in the view. Its creation starts the
 // libraries; it redraws on expose and resize, and turns mouse drags into camera moves.
 
-#include "env/startup.h"
+#include "env/startup/startup.h"
 
 #include <QPoint>
 #include <QPointF>

@@ -8,7 +8,7 @@
 #include "app/move_dialog.h"
 #include "app/settings_dialog.h"
 #include "app/vistra_view.h"
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "render/context_glx.h"
 #include "render/drawarea.h"
 #include "render/selection.h"

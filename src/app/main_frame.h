@@ -7,7 +7,7 @@
 #include "app/core/view_sizes.h"
 #include "geometry/transform.h"
 #include "platform/process.h"
-#include "env/startup.h"
+#include "env/startup/startup.h"
 
 #include <QMainWindow>
 #include <QPoint>

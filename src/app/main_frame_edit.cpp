@@ -12,7 +12,7 @@
 #include "app/settings_dialog.h"
 #include "app/selection_info.h"
 #include "app/vistra_view.h"
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "render/context_glx.h"
 #include "render/drawarea.h"
 #include "render/selection.h"

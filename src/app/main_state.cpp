@@ -1,7 +1,7 @@
 #include "app/main_state.h"
 
 #include "app/commands.h"
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/paths.h"
 #include "render/drawarea.h"
 #include "scene/scene.h"

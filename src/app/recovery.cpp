@@ -1,8 +1,8 @@
 #include "app/recovery.h"
 
 #include "app/document_commands.h"
-#include "env/datastore.h"
-#include "env/environment.h"
+#include "env/store/datastore.h"
+#include "env/config/environment.h"
 #include "geometry/model.h"
 #include "platform/files.h"
 #include "platform/paths.h"

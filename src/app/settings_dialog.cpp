@@ -2,7 +2,7 @@
 
 #include "app/app_setup.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/ui.h"

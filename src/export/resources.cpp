@@ -1,6 +1,6 @@
 #include "export/resources.h"
 
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "geometry/model.h"
 
 ExportResources::ExportResources() {

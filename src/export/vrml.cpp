@@ -6,7 +6,7 @@
 #include "export/resources.h"
 #include "export/vrml_names.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "image/image.h"
 #include "platform/ui.h"

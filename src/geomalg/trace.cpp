@@ -1,6 +1,6 @@
 #include "geomalg/trace.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "geometry/transform.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/state.h"
 #include "platform/ui.h"
 

@@ -4,7 +4,7 @@
 // compressed files are refused.
 #include "image/image_io.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/files.h"
 
 #include <array>

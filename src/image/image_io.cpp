@@ -1,7 +1,7 @@
 // Choosing a decoder or an encoder from a file name, and the thumbnail reduction of saved pictures.
 #include "image/image_io.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 

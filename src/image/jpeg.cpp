@@ -2,7 +2,7 @@
 // the program: a damaged texture must not cost the user the work in the open scene.
 #include "image/image_io.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/files.h"
 
 #include <csetjmp>

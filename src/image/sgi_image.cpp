@@ -1,7 +1,7 @@
 // Whole SGI pictures: decoding a file into RGBA and writing a picture as a run-length coded file.
 #include "image/image_io.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "image/file_beside.h"
 #include "image/sgi.h"
 #include "platform/ui.h"

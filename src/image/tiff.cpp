@@ -2,7 +2,7 @@
 // depths and compressions; libtiff's messages are collected instead of printed.
 #include "image/image_io.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/files.h"
 
 #include <algorithm>

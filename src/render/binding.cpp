@@ -2,7 +2,7 @@
 // the redraw sequence.
 #include "render/binding.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/ui.h"
 #include "render/draw_state.h"
 #include "render/drawarea.h"

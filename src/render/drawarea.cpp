@@ -1,6 +1,6 @@
 #include "render/drawarea.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/ui.h"
 #include "render/sample_area.h"
 #include "render/state.h"

@@ -2,7 +2,7 @@
 // probe of the framebuffer's bits with its log.
 #include "render/drawarea.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/ui.h"

@@ -2,8 +2,8 @@
 // and set on every surface after.
 #include "render/binding.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "render/state.h"

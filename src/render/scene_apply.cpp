@@ -2,7 +2,7 @@
 // pictures drawn over the whole window.
 #include "render/scene_draw.h"
 
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "geometry/model.h"
 #include "render/state.h"
 #include "render/view.h"

@@ -5,7 +5,7 @@
 // model changes. Tree groups are drawn directly, since what they show depends on the view.
 #include "render/scene_draw.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "render/draw_state.h"
 #include "render/overlays.h"
 #include "render/selection.h"

@@ -2,7 +2,7 @@
 // moves, and the faces an entry stands for.
 #include "render/selection.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "render/state.h"
 
 #include <cmath>

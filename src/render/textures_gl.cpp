@@ -2,7 +2,7 @@
 // fitted to powers of two. An image is given to OpenGL again only when the entry's picture changes.
 #include "render/draw_state.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "image/image.h"
 
 #include <GL/gl.h>

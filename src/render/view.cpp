@@ -2,7 +2,7 @@
 // matrices of a view.
 #include "render/view.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/encoding.h"
 #include "platform/ui.h"
 #include "render/state.h"

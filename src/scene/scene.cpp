@@ -2,8 +2,8 @@
 
 #include "scene/state.h"
 
-#include "env/datastore.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "scene/state.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/ui.h"
 
 using namespace s3detail;

@@ -1,7 +1,7 @@
 #include "scenefile/document.h"
 
-#include "env/datastore.h"
-#include "env/environment.h"
+#include "env/store/datastore.h"
+#include "env/config/environment.h"
 #include "platform/paths.h"
 #include "scene/scene.h"
 #include "scenefile/geometry_file.h"

@@ -1,7 +1,7 @@
 #include "scenefile/reader.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 

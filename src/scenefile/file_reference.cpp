@@ -1,7 +1,7 @@
 #include "scenefile/file_reference.h"
 
-#include "env/datastore.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/message_catalogue.h"
 #include "platform/paths.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "scenefile/source_file.h"
 #include "scenefile/statements.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "platform/paths.h"

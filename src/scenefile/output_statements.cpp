@@ -6,7 +6,7 @@
 #include "scenefile/output_target.h"
 #include "scenefile/statements.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 #include "platform/ui.h"

@@ -1,6 +1,6 @@
 #include "scenefile/reader.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/ui.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"

@@ -5,10 +5,10 @@
 #include "scenefile/reader.h"
 #include "scenefile/source_file.h"
 
-#include "env/datastore.h"
-#include "env/environment.h"
+#include "env/store/datastore.h"
+#include "env/config/environment.h"
 #include "geometry/model.h"
-#include "env/datastore_images.h"
+#include "env/store/datastore_images.h"
 #include "image/image.h"
 #include "platform/paths.h"
 #include "scene/scene.h"

@@ -2,7 +2,7 @@
 // EFFECTGROUP statements that the scene writer produces. Every one names a new object with its label.
 #include "scenefile/statements.h"
 
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "scene/scene.h"
 
 namespace {

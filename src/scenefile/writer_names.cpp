@@ -2,8 +2,8 @@
 // relative to the directory that the reader will look in.
 #include "scenefile/writer.h"
 
-#include "env/datastore.h"
-#include "env/environment.h"
+#include "env/store/datastore.h"
+#include "env/config/environment.h"
 #include "platform/paths.h"
 #include "scenefile/reader.h"
 

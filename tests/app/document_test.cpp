@@ -1,6 +1,6 @@
 #include "app/document_commands.h"
 
-#include "env/startup.h"
+#include "env/startup/startup.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "platform/paths.h"

@@ -1,7 +1,7 @@
 #include "app/recovery.h"
 
 #include "app/document_commands.h"
-#include "env/startup.h"
+#include "env/startup/startup.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 // A clean geometry model for each test, with boxes recorded and a small catalogue for the numbered
 // messages and questions of the editing windows.
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "scenefile/geometry_file.h"

@@ -5,7 +5,7 @@
 
 #include "app_core_fixture.h"
 
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "platform/files.h"
 #include "render/drawarea.h"
 #include "scene/scene.h"

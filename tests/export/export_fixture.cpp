@@ -1,6 +1,6 @@
 #include "export_fixture.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "scenefile/writer.h"
 
 void ExportTest::SetUp() {

@@ -2,8 +2,8 @@
 // readers against the same documents read here.
 #include "export_fixture.h"
 
-#include "env/datastore.h"
-#include "env/startup.h"
+#include "env/store/datastore.h"
+#include "env/startup/startup.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 

@@ -1,6 +1,6 @@
 // Any catalogue file: loaded without crashing; every loaded text is then formatted with arguments of
 // every kind, which must never misbehave whatever conversions the text holds.
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "fuzz_support.h"
 
 #include <cstddef>

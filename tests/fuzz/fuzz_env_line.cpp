@@ -1,5 +1,5 @@
 // Any line of an environment file: parsed without crashing, and every value stays in the table.
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "fuzz_support.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Any hand-over file: read without crashing, giving either a record or the error sentinels.
-#include "env/environment.h"
-#include "env/handover.h"
+#include "env/config/environment.h"
+#include "env/config/handover.h"
 #include "fuzz_support.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Any material file: the entry named by its first line is looked up at a few scene times, then every
 // line is read as a texture catalogue line. Nothing may crash, and a record that comes back keeps its
 // transparency inside 0 to 1 and its colours finite.
-#include "env/material_file.h"
-#include "env/message_catalogue.h"
-#include "env/texture_catalogue.h"
+#include "env/store/material_file.h"
+#include "env/config/message_catalogue.h"
+#include "env/store/texture_catalogue.h"
 #include "platform/encoding.h"
 #include "fuzz_support.h"
 

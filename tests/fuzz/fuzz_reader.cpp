@@ -3,7 +3,7 @@
 // include. Nothing may crash, hang or leak, and the model must stay walkable. Everything runs in a
 // private temporary directory (removed at exit), and the files OUTPUT writes go into a fresh
 // sub-directory that is removed after each input.
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "fuzz_support.h"

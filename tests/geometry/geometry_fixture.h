@@ -2,7 +2,7 @@
 // A clean geometry model for each test, with message boxes recorded and a small catalogue for the
 // numbered messages the model shows.
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/geometry.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // JPEG, BMP and TIFF decoding from memory and from files, and what bad files give.
 #include "image/image_io.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "image_fixtures.h"
 #include "support/test_support.h"
 

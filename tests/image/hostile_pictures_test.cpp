@@ -2,8 +2,8 @@
 // early: refused before the picture is allocated, through the usual message 1002.
 #include "image/image_io.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "image/sgi.h"
 #include "image_fixtures.h"
 #include "platform/paths.h"

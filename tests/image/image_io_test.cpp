@@ -1,7 +1,7 @@
 // Whole SGI pictures, the writers and the image-save rule.
 #include "image/image_io.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "image/sgi.h"
 #include "image_fixtures.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 // A renderer started on an offscreen surface, with a scratch TEMP_PATH and a catalogue whose
 // messages name their own numbers ("M1411"), so that tests can tell which one was shown.
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "render/binding.h"
 #include "render/context_osmesa.h"
 #include "render/drawarea.h"

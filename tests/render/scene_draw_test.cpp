@@ -1,6 +1,6 @@
 #include "render/scene_draw.h"
 
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "render/draw_state.h"
 #include "scene_support.h"
 

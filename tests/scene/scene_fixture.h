@@ -2,8 +2,8 @@
 // A clean scene model and geometry model for each test, with boxes recorded, a small catalogue for
 // the numbered messages, and a geometry loader that makes one group per file name.
 
-#include "env/datastore.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "image/image.h"
 #include "scene/scene.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A clean reader, geometry model and environment for statement tests; errors are recorded.
 
-#include "env/datastore.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"

@@ -1,6 +1,6 @@
 #include "scenefile/reader.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "support/test_support.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 // Every geometry and scene file we ship or test with survives a save: read, write, read again gives
 // the same model, and writing that gives the same bytes.
-#include "env/datastore.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 #include "scene/scene.h"

@@ -1,7 +1,7 @@
 #include "support/test_support.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 
 #include <cstdlib>
 #include <filesystem>

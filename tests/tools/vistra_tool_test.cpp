@@ -1,5 +1,5 @@
 // vistra-tool as a user runs it: a real process, its output and its exit status.
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "support/test_support.h"

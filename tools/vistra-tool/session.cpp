@@ -1,8 +1,8 @@
 #include "session.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
-#include "env/startup.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
+#include "env/startup/startup.h"
 #include "geometry/model.h"
 #include "platform/encoding.h"
 #include "scenefile/reader.h"

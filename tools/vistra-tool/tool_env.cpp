@@ -1,7 +1,7 @@
 #include "session.h"
 #include "tool.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 
 #include <charconv>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "tool.h"
 #include "tool_document.h"
 
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 #include "scene/scene.h"

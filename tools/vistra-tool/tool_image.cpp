@@ -2,7 +2,7 @@
 // and those we write (JPEG, SGI), each chosen by its file name's extension.
 #include "tool.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "image/image_io.h"
 #include "platform/paths.h"
 

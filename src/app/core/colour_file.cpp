@@ -1,6 +1,6 @@
 #include "app/core/colour_file.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/files.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "app/core/colour_file.h"
 #include "app/core/transform_edit.h"
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "scenefile/geometry_file.h"
 
 #include <algorithm>

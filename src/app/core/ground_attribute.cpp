@@ -1,7 +1,7 @@
 #include "app/core/ground_attribute.h"
 
 #include "app/core/transform_edit.h"
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/ui.h"
 #include "scenefile/geometry_file.h"
 

@@ -1,8 +1,8 @@
 #include "app/core/material_assign.h"
 
 #include "app/core/transform_edit.h"
-#include "env/material_file.h"
-#include "env/message_catalogue.h"
+#include "env/store/material_file.h"
+#include "env/config/message_catalogue.h"
 #include "platform/ui.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/core/read_report.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "scenefile/reader.h"

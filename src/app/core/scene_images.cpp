@@ -1,7 +1,7 @@
 #include "app/core/scene_images.h"
 
-#include "env/datastore_images.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore_images.h"
+#include "env/config/message_catalogue.h"
 #include "image/image_io.h"
 #include "render/drawarea.h"
 #include "scene/scene.h"

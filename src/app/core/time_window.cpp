@@ -1,7 +1,7 @@
 #include "app/core/time_window.h"
 
-#include "env/datastore.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/message_catalogue.h"
 #include "render/drawarea.h"
 #include "render/scene_draw.h"
 #include "scene/scene.h"

@@ -1,6 +1,6 @@
 #include "app/core/transform_edit.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "platform/ui.h"
 #include "scenefile/geometry_file.h"

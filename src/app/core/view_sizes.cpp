@@ -1,6 +1,6 @@
 #include "app/core/view_sizes.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "render/drawarea.h"
 #include "render/view.h"
 

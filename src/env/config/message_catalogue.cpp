@@ -1,6 +1,6 @@
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/paths.h"

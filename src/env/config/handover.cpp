@@ -1,7 +1,7 @@
-#include "env/handover.h"
+#include "env/config/handover.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

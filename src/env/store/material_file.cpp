@@ -1,8 +1,8 @@
-#include "env/material_file.h"
+#include "env/store/material_file.h"
 
-#include "env/datastore.h"
-#include "env/datastore_images.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/store/datastore_images.h"
+#include "env/config/message_catalogue.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -1,8 +1,8 @@
-#include "env/datastore_images.h"
+#include "env/store/datastore_images.h"
 
-#include "env/datastore.h"
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "image/image_io.h"
 #include "platform/paths.h"

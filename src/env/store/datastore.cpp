@@ -1,8 +1,8 @@
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 
-#include "env/datastore_images.h"
-#include "env/material_file.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore_images.h"
+#include "env/store/material_file.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 

@@ -4,7 +4,7 @@
 // with the user geometry directory (where the user opened a file outside the master directories)
 // taking precedence for most lookups.
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "env/texture_catalogue.h"
+#include "env/store/texture_catalogue.h"
 
 #include "store_fixture.h"
 

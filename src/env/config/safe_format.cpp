@@ -1,4 +1,4 @@
-#include "env/safe_format.h"
+#include "env/config/safe_format.h"
 
 #include <cmath>
 #include <cstdio>

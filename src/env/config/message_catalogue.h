@@ -4,7 +4,7 @@
 // A message is formatted into the single pending slot, then shown in a box whose caption and
 // buttons follow from its kind.
 
-#include "env/safe_format.h"
+#include "env/config/safe_format.h"
 #include "platform/ui.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 // A master collection in a scratch directory, the shipped message catalogue, an empty geometry model
 // and data store, and the numbers of the catalogue messages shown.
 
-#include "env/datastore.h"
-#include "env/datastore_images.h"
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/store/datastore_images.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "image/image_io.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 // The bundled data store's materials and textures, as the demo landscape uses them.
-#include "env/datastore.h"
-#include "env/material_file.h"
-#include "env/texture_catalogue.h"
+#include "env/store/datastore.h"
+#include "env/store/material_file.h"
+#include "env/store/texture_catalogue.h"
 
 #include "store_fixture.h"
 

@@ -1,7 +1,7 @@
-#include "env/texture_catalogue.h"
+#include "env/store/texture_catalogue.h"
 
-#include "env/environment.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/message_catalogue.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/paths.h"

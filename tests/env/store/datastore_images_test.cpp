@@ -1,4 +1,4 @@
-#include "env/datastore_images.h"
+#include "env/store/datastore_images.h"
 
 #include "store_fixture.h"
 

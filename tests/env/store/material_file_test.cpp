@@ -1,4 +1,4 @@
-#include "env/material_file.h"
+#include "env/store/material_file.h"
 
 #include "store_fixture.h"
 

@@ -1,8 +1,8 @@
-#include "env/startup.h"
+#include "env/startup/startup.h"
 
-#include "env/environment.h"
-#include "env/handover.h"
-#include "env/message_catalogue.h"
+#include "env/config/environment.h"
+#include "env/config/handover.h"
+#include "env/config/message_catalogue.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
 

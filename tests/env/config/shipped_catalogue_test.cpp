@@ -1,6 +1,6 @@
 // The catalogue we ship must hold every message the program can show, with placeholders that fit
 // the arguments the callers pass.
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 
 #include "platform/files.h"
 #include "support/test_support.h"

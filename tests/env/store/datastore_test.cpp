@@ -1,6 +1,6 @@
-#include "env/datastore.h"
+#include "env/store/datastore.h"
 
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "env/message_catalogue.h"
+#include "env/config/message_catalogue.h"
 
-#include "env/environment.h"
+#include "env/config/environment.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@ ninja -C build/release
 if [[ -n "${DISPLAY:-}" ]]; then
   cd data
   export ORVEN_ENV="$PWD/odbms.set"
-  exec ../build/release/src/app/vistra "${@:-odb/scene/demo.scn}"
+  exec ../build/release/src/app/qt/vistra "${@:-odb/scene/demo.scn}"
 fi
 
 # Without a display, draw the demo scene offscreen into a picture.

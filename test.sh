@@ -11,9 +11,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/asan -G Ninja -DVISTRA_SANITIZE=ON -DVISTRA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 ninja -C build/asan
 
+# The programs carry their own leak suppressions (system libraries only), so the tests run them as a
+# user would, without sanitizer settings of ours in the environment.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-# The Mesa offscreen driver keeps allocations it never frees; only those are suppressed.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (cd build/asan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
 

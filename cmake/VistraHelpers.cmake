@@ -16,3 +16,20 @@ function(vistra_test name)
     VISTRA_DATA_DIR="${VISTRA_DATA_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# vistra_add_sanitizer_defaults(DIR): gives every program defined in DIR and below the sanitizer
+# defaults (the leaks of system libraries that are not ours), so that no program needs them from
+# the environment.
+function(vistra_add_sanitizer_defaults dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/sanitizer_defaults.cpp)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    vistra_add_sanitizer_defaults(${subdir})
+  endforeach()
+endfunction()

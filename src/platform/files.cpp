@@ -11,26 +11,30 @@
 
 namespace platform {
 
-namespace {
-
-// Opens a regular file for reading. O_NONBLOCK keeps a FIFO from blocking the open; it is cleared
-// again once the file is known to be regular.
-int openRegularFile(const std::string& path, bool noFollow) {
-    if (path.empty()) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0));
-    if (fd < 0) return -1;
+// O_NONBLOCK keeps a FIFO from blocking the open; it is cleared again once the file is known to be
+// regular.
+int openRegularFile(const std::string& path, bool noFollow, std::string* why) {
+    if (path.empty()) {
+        if (why) *why = "no file name";
+        return -1;
+    }
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return -1;
+    }
     struct stat st;
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (why) *why = "not a regular file";
         ::close(fd);
         errno = EINVAL;
         return -1;
     }
     return fd;
 }
-
-} // namespace
 
 LineReader::~LineReader() { close(); }
 

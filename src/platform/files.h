@@ -37,6 +37,11 @@ private:
     bool cut_ = false;
 };
 
+// Opens a regular file for reading and returns its descriptor, or -1 (with the reason in *why): a
+// device would never end and a FIFO would block, so only regular files are read. noFollow: refuse a
+// symbolic link as the last path component.
+int openRegularFile(const std::string& path, bool noFollow = false, std::string* why = nullptr);
+
 // The whole file; null when it cannot be opened or read, or is no regular file.
 std::optional<std::string> readFile(const std::string& path, bool noFollow = false);
 

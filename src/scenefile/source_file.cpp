@@ -1,11 +1,10 @@
 #include "scenefile/source_file.h"
 
 #include "platform/encoding.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,24 +18,8 @@ bool I3SourceFile::open(const std::string& path, std::string* why) {
     end_ = failed_ = false;
     buffer_.clear();
     pos_ = 0;
-    if (path.empty()) {
-        if (why) *why = "no file name";
-        return false;
-    }
-    // O_NONBLOCK so that opening a FIFO without a writer returns at once; it is refused below anyway.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        if (why) *why = std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (why) *why = "not a regular file";
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int fd = platform::openRegularFile(path, false, why);
+    if (fd < 0) return false;
     fd_ = fd;
     return true;
 }
@@ -105,14 +88,17 @@ I3SourceFile::Status I3SourceFile::next(std::string& line, bool& ended) {
 }
 
 int i3FinishText(I3Context& ctx) {
-    if (ctx.discarding) {
-        // Reported when it grew too long.
-        ctx.discarding = false;
+    auto forget = [&ctx] {
         ctx.partial.clear();
         ctx.partialQuoted.clear();
         ctx.inQuote = false;
         ctx.pending.clear();
         ctx.consumed = ctx.scanPos = 0;
+    };
+    if (ctx.discarding) {
+        // Reported when it grew too long.
+        ctx.discarding = false;
+        forget();
         return 1;
     }
     if (ctx.partial.empty() && !ctx.inQuote) return 1;
@@ -123,11 +109,7 @@ int i3FinishText(I3Context& ctx) {
     ctx.lineNo = ctx.partialLine > 0 ? ctx.partialLine : last;
     const int r = i3Error(ctx, I3_ERR_UNFINISHED_STATEMENT, detail);
     ctx.lineNo = last;
-    ctx.partial.clear();
-    ctx.partialQuoted.clear();
-    ctx.inQuote = false;
-    ctx.pending.clear();
-    ctx.consumed = ctx.scanPos = 0;
+    forget();
     return r;
 }
 

@@ -122,3 +122,24 @@ TEST(VistraToolInfo, UnreadableFileAndBadUsage) {
     EXPECT_EQ(runTool({"info", "a.geo", "b.geo"}, scratch.path(), scratch).status, 2);
     EXPECT_EQ(runTool({"info", "--xml", "a.geo"}, scratch.path(), scratch).status, 2);
 }
+
+// The command registry as scripts see it: every menu entry once, by identifier, with whether it runs
+// without the window.
+TEST(VistraToolCommands, ListsEveryCommandWithItsMenuPathAndWhereItRuns) {
+    TempDir scratch;
+    ToolRun r = runTool({"commands", "--json"}, scratch.path(), scratch);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("{\"id\":32787,\"menu\":[\"ﾌｧｲﾙ(&F)\",\"上書き保存...\"],\"withoutWindow\":true"),
+              std::string::npos)
+        << r.out;
+    // Tool windows need the desktop window; unbuilt entries are listed too.
+    EXPECT_NE(r.out.find("{\"id\":32811,\"menu\":[\"編集(&E)\",\"移動/回転/スケール...\"],\"withoutWindow\":false"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("{\"id\":32798,"), std::string::npos);
+    EXPECT_NE(r.out.find("\"help\":\"mainfrm.txt\""), std::string::npos);
+    // Text: one line per command.
+    r = runTool({"commands"}, scratch.path(), scratch);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("32807  yes  表示(&V) > 透視図\n"), std::string::npos) << r.out;
+    EXPECT_EQ(runTool({"commands", "extra"}, scratch.path(), scratch).status, 2);
+}

@@ -42,6 +42,8 @@ const char* const kUsage =
     "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
     "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
     "                              \"small.\" gets a 64x64 thumbnail)\n"
+    "  commands [--json]           the program's commands by identifier, in menu order: whether\n"
+    "                              each runs without the desktop window, and its menu path\n"
     "\n"
     "options:\n"
     "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run); relative\n"
@@ -119,5 +121,6 @@ int main(int argc, char** argv) {
     if (command == "image") return toolImage(args);
     if (command == "export") return toolExport(args);
     if (command == "render") return toolRender(args);
+    if (command == "commands") return toolCommands(args);
     return usageError("unknown command '" + command + "'");
 }

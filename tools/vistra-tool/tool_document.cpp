@@ -2,9 +2,9 @@
 
 #include "json.h"
 
+#include "app/core/document.h"
 #include "geometry/model.h"
 #include "scene/scene.h"
-#include "scenefile/document.h"
 #include "scenefile/numbers.h"
 
 #include <cstdio>
@@ -26,9 +26,12 @@ void nameOrNull(JsonWriter& w, const S3Object* o) {
 
 } // namespace
 
-bool toolOpenDocument(const std::string& file) {
-    return documentKindOf(file) == DOCUMENT_SCENE ? readSceneDocument(file) : readGeometryDocument(file);
+Document& toolDocument() {
+    static Document document;
+    return document;
 }
+
+bool toolOpenDocument(const std::string& file) { return toolDocument().read(file); }
 
 void writeScenesJson(JsonWriter& w) {
     w.beginArray();

@@ -5,6 +5,10 @@
 
 class JsonWriter;
 
+class Document;
+
+// The tool's document: the same object the window opens and saves its documents with.
+Document& toolDocument();
 // Reads a scene (.scn) or geometry file as the window opens a document.
 bool toolOpenDocument(const std::string& file);
 

@@ -3,7 +3,7 @@
 namespace {
 
 MenuNode item(int id, const char* label) { return {MenuNodeKind::Item, id, label}; }
-MenuNode sub(const char* label) { return {MenuNodeKind::Submenu, 0, label}; }
+MenuNode sub(const char* label, int id = 0) { return {MenuNodeKind::Submenu, id, label}; }
 MenuNode end() { return {MenuNodeKind::End, 0, {}}; }
 MenuNode sep() { return {MenuNodeKind::Separator, 0, {}}; }
 
@@ -69,7 +69,7 @@ std::vector<MenuNode> buildLayout() {
         item(cmd::Grid, "グリッド..."), item(cmd::AntiAlias, "アンチエリアシング..."), item(cmd::SceneChoice, "シーン選択..."),
         end(),
 
-        sub("形状生成"),
+        sub("形状生成", cmd::ShapeMenu),
         sub("基本形状"), item(32780, "直方体..."), item(32813, "球..."), item(32818, "円柱..."),
         item(32782, "円錐/円錐台..."), item(32783, "角柱..."), item(32805, "角錐/角錐台..."),
         item(32784, "スイープ (1面)..."), item(32785, "スイープ (2面)..."), item(32819, "平面..."),
@@ -98,7 +98,7 @@ std::vector<MenuNode> buildObjectLayout() {
         sub("その他の情報"), item(32951, "機械的情報"), item(32952, "化学的情報"), item(32953, "データベース情報"),
         item(32954, "家屋情報"), item(32955, "リンク行列情報"), end(),
         sep(),
-        item(cmd::MoveRotateScale, "移動/回転/スケール..."), item(cmd::Delete, "削除..."), item(cmd::SaveAs, "このグループを保存"),
+        item(cmd::MoveRotateScale, "移動/回転/スケール..."), item(cmd::Delete, "削除..."), item(cmd::SaveGroup, "このグループを保存"),
         sep(),
         item(cmd::AimAtObject, "これを注視"), item(cmd::ViewFromObject, "ここから見る"), item(cmd::LookBackFromObject, "ここから見返す"),
         sep(),

@@ -55,6 +55,8 @@ inline constexpr int FaceInfo = 32921;
 inline constexpr int AimAtObject = 32926;
 inline constexpr int ViewFromObject = 32927;
 inline constexpr int LookBackFromObject = 32947;
+// The object menu's "このグループを保存": the selected group, not the document.
+inline constexpr int SaveGroup = 33001;
 // View
 inline constexpr int WholeView = 32822;
 inline constexpr int InitialView = 32838;
@@ -76,6 +78,8 @@ inline constexpr int AntiAlias = 32833;
 inline constexpr int SceneChoice = 32839;
 // Other
 inline constexpr int Shutter = 65535;
+// Submenus whose titles are greyed as a whole (MenuNode::id of a Submenu).
+inline constexpr int ShapeMenu = -4;
 inline constexpr int Help = 57670;
 inline constexpr int About = 57664;
 } // namespace cmd
@@ -84,7 +88,7 @@ enum class MenuNodeKind { Item, Separator, Submenu, End };
 
 struct MenuNode {
     MenuNodeKind kind;
-    int id = 0;        // items only
+    int id = 0;        // items; for a submenu 0, or an identifier when something greys it as a whole
     std::string label; // items and submenus
 };
 

@@ -73,6 +73,11 @@ std::string fileFilterFor(int fileKind) {
     return fileKind == FILE_KIND_SCENE ? "シーンファイル (*.scn *.SCN)" : "形状ファイル (*.geo *.GEO)";
 }
 
+std::string masterDirectory(int fileKind) {
+    return e3GetEnvText(fileKind == FILE_KIND_SCENE ? EnvKey::FILE_PATH_MASTER_SCENE : EnvKey::FILE_PATH_MASTER_GEOMETRY)
+        .value_or("");
+}
+
 WindowPlacement mainWindowPlacement() {
     const EnvSlot* slot = e3GetEnvParam(EnvKey::WINDOW);
     if (!slot || slot->ints[2] <= 0 || slot->ints[3] <= 0)

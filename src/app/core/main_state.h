@@ -57,6 +57,9 @@ void showWindowHelp(const std::string& file, const std::string& title);
 
 // File dialog filters of the open and save commands.
 std::string fileFilterFor(int fileKind);
+// The directory the file dialogs of a kind start in: the master collection's scene or geometry
+// directory ("" when the environment has none).
+std::string masterDirectory(int fileKind);
 
 // Position and size of the main window from the environment key WINDOW (x, y, width and height of
 // the drawing area; the frame is 81 pixels higher), or 70, 70, 450, 531 when it cannot answer.

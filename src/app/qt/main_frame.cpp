@@ -1,12 +1,15 @@
 #include "app/qt/main_frame.h"
 
 #include "app/core/commands.h"
-#include "app/core/read_report.h"
-#include "app/core/document_commands.h"
+#include "app/core/recovery.h"
+#include "app/core/selection_commands.h"
 #include "app/qt/drawing_frame.h"
 #include "app/qt/material_dialogs.h"
 #include "app/qt/move_dialog.h"
+#include "app/qt/save_dialog.h"
+#include "app/qt/scene_dialogs.h"
 #include "app/qt/settings_dialog.h"
+#include "app/qt/tool_windows.h"
 #include "app/qt/vistra_view.h"
 #include "env/store/datastore.h"
 #include "render/context_glx.h"
@@ -17,9 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <stack>
@@ -36,16 +43,17 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     move(place.x, place.y);
     view_ = new CVistraView(place.drawWidth, place.drawHeight, this);
     setCentralWidget(view_);
-    registerCommands();
+    connectCore();
+    for (const ToolWindowModule& module : toolWindowModules())
+        module.install(*this);
     buildMenus();
-    createToolWindows();
     qApp->installEventFilter(this);
     connect(view_->drawingFrame(), &CDrawingFrame::clicked, this, [this](QPoint p, Qt::MouseButton button) {
         if (button == Qt::LeftButton) clickAt(p);
         if (button == Qt::RightButton) {
             clickAt(p);
             G3SelectionEntry entry;
-            if (!moveDialog_->editing() && currentSelection(entry))
+            if (!core_.editing() && currentSelection(entry))
                 objectMenu()->popup(view_->drawingFrame()->mapToGlobal(
                     QPointF(p) / view_->drawingFrame()->devicePixelRatioF()).toPoint());
         }
@@ -55,6 +63,55 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     updateStatus();
     // Reader errors go to the error log while the window runs.
     i3SetErrorMode(4);
+}
+
+CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+
+void CMainFrame::connectCore() {
+    ShellHooks& shell = core_.shell();
+    shell.redraw = [this] { redraw(); };
+    shell.beep = [] { QApplication::beep(); };
+    shell.askFileName = [this](const FileRequest& request) { return askFileName(request); };
+    shell.drawSize = [this] { return DrawSize{view_->drawingFrame()->width(), view_->drawingFrame()->height()}; };
+    shell.restoreDrawingSize = [this] {
+        const WindowPlacement place = mainWindowPlacement();
+        if (isMaximized() || isFullScreen()) return;
+        resize(place.width, place.height);
+        fitIntoScreen();
+    };
+    shell.close = [this] { close(); };
+    core_.document().addReplacedListener([this] {
+        updateMenus();
+        updateStatus();
+        redraw();
+    });
+    core_.document().addChangedListener([this] { updateStatus(); });
+    core_.addSceneListener([this](bool) { updateStatus(); });
+    core_.commands().setAfterRun([this](int) { updateMenus(); });
+    core_.timers().setListener([this](const TimerRegistry::Timer& timer) { followTimer(timer); });
+}
+
+std::string CMainFrame::askFileName(const FileRequest& request) {
+    const QString title = QString::fromStdString(request.title);
+    const QString start = QString::fromStdString(request.start);
+    const QString filter = QString::fromStdString(request.filter);
+    const QString file = request.kind == FileRequest::Kind::Open
+                             ? QFileDialog::getOpenFileName(this, title, start, filter)
+                             : askSaveFileName(this, title, start, filter, request.suffix.c_str());
+    return file.toStdString();
+}
+
+void CMainFrame::followTimer(const TimerRegistry::Timer& timer) {
+    QTimer*& clock = timers_[timer.name];
+    if (!clock) {
+        clock = new QTimer(this);
+        const std::string name = timer.name;
+        connect(clock, &QTimer::timeout, this, [this, name] { core_.timers().tick(name); });
+    }
+    if (timer.running)
+        clock->start(timer.intervalMs);
+    else
+        clock->stop();
 }
 
 void CMainFrame::fitIntoScreen() {
@@ -73,26 +130,12 @@ void CMainFrame::fitIntoScreen() {
     move(at);
 }
 
-CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
-
 FrameStartResult CMainFrame::startDrawing() {
     const std::vector<StartupStep> steps = LibraryStartupSteps();
     StartHost host;
-    // A document named at start is read as one opened later: its errors are shown once it is read.
-    host.loadScene = [this](const std::string& name) {
-        if (refuseForeignFile(dbResolveScenePath(name).value_or(name))) return false;
-        i3BeginDocumentLog(name);
-        const bool ok = openStartScene(state_, name);
-        reportStartRead(name, ok, i3EndDocumentLog());
-        return ok;
-    };
-    host.loadGeometry = [this](const std::string& name) {
-        if (refuseForeignFile(dbResolveGeometryPath(name).value_or(name))) return false;
-        i3BeginDocumentLog(name);
-        const bool ok = openStartGeometry(state_, name);
-        reportStartRead(name, ok, i3EndDocumentLog());
-        return ok;
-    };
+    Document& doc = core_.document();
+    host.loadScene = [&doc](const std::string& name) { return doc.openStartScene(name); };
+    host.loadGeometry = [&doc](const std::string& name) { return doc.openStartGeometry(name); };
     host.setSceneTime = [](double time) { dbSetSceneTime(static_cast<float>(time)); };
     host.selectSlot = [](int slot) { return dbSetDB(slot) == 1; };
     host.setUserGeometryDirectory = [](const std::string& dir) { dbSetUserGeometryDirectory(dir); };
@@ -101,117 +144,68 @@ FrameStartResult CMainFrame::startDrawing() {
     // The picked object is outlined from the start.
     if (result.status == 0 && !result.exitCode) {
         g3SetFlag(G3_FLAG_HIGHLIGHT);
-        viewSizes_.set(G3_VIEW_PERSPECTIVE, {view_->drawingFrame()->width(), view_->drawingFrame()->height()});
+        core_.viewSizes().set(G3_VIEW_PERSPECTIVE, {view_->drawingFrame()->width(), view_->drawingFrame()->height()});
     }
     updateMenus();
     updateStatus();
     return result;
 }
 
-void CMainFrame::registerCommands() {
-    handlers_[cmd::NewScene] = [this] { cmdNew(FILE_KIND_SCENE); };
-    handlers_[cmd::NewGeometry] = [this] { cmdNew(FILE_KIND_GEOMETRY); };
-    handlers_[cmd::OpenScene] = [this] { cmdOpen(FILE_KIND_SCENE); };
-    handlers_[cmd::OpenGeometry] = [this] { cmdOpen(FILE_KIND_GEOMETRY); };
-    handlers_[cmd::Save] = [this] { cmdSave(); };
-    handlers_[cmd::SaveAs] = [this] { cmdSaveAs(); };
-    handlers_[cmd::SaveJpeg] = [this] { cmdSaveJpeg(); };
-    handlers_[cmd::Exit] = [this] { close(); };
-    for (int id : {cmd::Perspective, cmd::Plan, cmd::South, cmd::East, cmd::North, cmd::West})
-        handlers_[id] = [this, id] { cmdView(id); };
-    for (int id : {cmd::TextureMode, cmd::ShadingMode, cmd::WireframeMode, cmd::GroundOnly, cmd::GroundTexture,
-                   cmd::GroundOptionsOff})
-        handlers_[id] = [this, id] { cmdDisplay(id); };
-    handlers_[cmd::WholeView] = [this] { cmdWholeView(); };
-    handlers_[cmd::InitialView] = [this] { cmdInitialView(); };
-    handlers_[cmd::Help] = [this] { cmdHelp(); };
-    handlers_[cmd::Scanner] = [this] { cmdScanner(); };
-    handlers_[cmd::Settings] = [this] { settings_->showFile(); };
-    for (int id : {cmd::NextCandidate, cmd::ParentGroup, cmd::ChildGroup})
-        handlers_[id] = [this, id] { cmdSelectStep(id); };
-    for (int id : {cmd::SelectionInfo, cmd::SolidInfo, cmd::FaceInfo})
-        handlers_[id] = [this, id] { cmdSelectionInfo(id); };
-    handlers_[cmd::ClearSelection] = [this] { cmdClearSelection(); };
-    for (int id : {cmd::AimAtObject, cmd::ViewFromObject, cmd::LookBackFromObject})
-        handlers_[id] = [this, id] { cmdObjectCamera(id); };
-    for (int id : {cmd::SelectGroupMode, cmd::SelectFaceMode, cmd::SelectSameColourMode})
-        handlers_[id] = [this, id] { cmdSelectMode(id); };
-    handlers_[cmd::MoveRotateScale] = [this] { cmdMoveRotateScale(); };
-    handlers_[cmd::MaterialWindow] = [this] { cmdMaterialWindow(); };
-    handlers_[cmd::ReadGeometry] = [this] { cmdReadInto(); };
-    handlers_[cmd::TimeWindow] = [this] { cmdTimeWindow(); };
-    handlers_[cmd::Grid] = [this] { cmdGrid(); };
-    handlers_[cmd::SceneChoice] = [this] { cmdSceneChoice(); };
-    handlers_[cmd::NewSceneInFile] = [this] { cmdNewSceneInFile(); };
-    handlers_[cmd::DeleteScene] = [this] { cmdDeleteScene(); };
-    handlers_[cmd::Delete] = [this] { cmdDelete(); };
-    for (int id : {cmd::BackgroundSet, cmd::BackgroundDelete})
-        handlers_[id] = [this, id] { cmdBackground(id); };
-    for (int id : {cmd::ForegroundSgi, cmd::ForegroundBmp, cmd::ForegroundJpeg, cmd::ForegroundTiff,
-                   cmd::ForegroundFromBackground, cmd::ForegroundAlphaEdit, cmd::ForegroundSaveSgi,
-                   cmd::ForegroundSaveBmp, cmd::ForegroundSaveTiff, cmd::ForegroundDelete})
-        handlers_[id] = [this, id] { cmdForeground(id); };
-    handlers_[cmd::About] = [this] { cmdAbout(); };
-}
+namespace {
 
-void CMainFrame::buildMenus() {
+// Adds the entries of a layout below `root` (the menu bar's own entries go to `bar`).
+template <typename AddItem, typename AddSubmenu>
+void buildFromLayout(const std::vector<MenuNode>& layout, QMenu* root, AddItem addItem, AddSubmenu addSubmenu) {
     std::stack<QMenu*> open;
-    for (const MenuNode& node : mainMenuLayout()) {
+    if (root) open.push(root);
+    for (const MenuNode& node : layout) {
         const QString label = QString::fromStdString(node.label);
         switch (node.kind) {
-        case MenuNodeKind::Submenu:
-            open.push(open.empty() ? menuBar()->addMenu(label) : open.top()->addMenu(label));
-            break;
+        case MenuNodeKind::Submenu: open.push(addSubmenu(open.empty() ? nullptr : open.top(), label, node.id)); break;
         case MenuNodeKind::End: open.pop(); break;
         case MenuNodeKind::Separator: open.top()->addSeparator(); break;
-        case MenuNodeKind::Item: {
-            QAction* a = open.empty() ? menuBar()->addAction(label) : open.top()->addAction(label);
-            a->setData(node.id);
-            a->setObjectName(QString("cmd%1").arg(node.id));
-            const int id = node.id;
-            connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
-            actions_[id] = a;
-            break;
-        }
+        case MenuNodeKind::Item: addItem(open.empty() ? nullptr : open.top(), label, node.id); break;
         }
     }
+}
+
+} // namespace
+
+void CMainFrame::buildMenus() {
+    buildFromLayout(
+        core_.commands().mainMenu(), nullptr,
+        [this](QMenu* parent, const QString& label, int id) {
+            QAction* a = parent ? parent->addAction(label) : menuBar()->addAction(label);
+            a->setData(id);
+            a->setObjectName(QString("cmd%1").arg(id));
+            connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+            actions_[id] = a;
+        },
+        [this](QMenu* parent, const QString& label, int id) {
+            QMenu* menu = parent ? parent->addMenu(label) : menuBar()->addMenu(label);
+            if (id != 0) submenus_[id] = menu;
+            return menu;
+        });
     updateMenus();
 }
 
 void CMainFrame::updateMenus() {
-    for (auto& [id, a] : actions_)
-        a->setEnabled(handlers_.count(id) != 0);
-    const bool open = state_.fileKind != FILE_KIND_NONE;
-    for (int id : {cmd::Save, cmd::SaveAs})
-        actions_[id]->setEnabled(open);
-    actions_[cmd::InitialView]->setEnabled(state_.fileKind == FILE_KIND_SCENE);
-    for (int id : {cmd::SceneChoice, cmd::NewSceneInFile, cmd::DeleteScene})
-        actions_[id]->setEnabled(state_.fileKind == FILE_KIND_SCENE);
-    actions_[cmd::ReadGeometry]->setEnabled(state_.fileKind == FILE_KIND_GEOMETRY);
-    const int mode = g3GetSelectMode();
-    const std::pair<int, int> modes[] = {{cmd::SelectGroupMode, 1}, {cmd::SelectFaceMode, 2},
-                                         {cmd::SelectSameColourMode, 3}};
-    for (const auto& [id, m] : modes) {
-        actions_[id]->setCheckable(true);
-        actions_[id]->setChecked(mode == m);
+    const CommandRegistry& commands = core_.commands();
+    for (auto& [id, a] : actions_) {
+        a->setEnabled(commands.isEnabled(id));
+        const std::optional<bool> checked = commands.isChecked(id);
+        a->setCheckable(checked.has_value());
+        if (checked) a->setChecked(*checked);
     }
-    // While a placement is edited nothing may replace or delete the groups the move window holds, and
-    // nothing may save a change that Cancel would take back.
-    if (moveDialog_ && moveDialog_->editing())
-        for (int id : {cmd::NewScene, cmd::NewGeometry, cmd::OpenScene, cmd::OpenGeometry, cmd::ReadGeometry,
-                       cmd::Save, cmd::SaveAs, cmd::MoveRotateScale, cmd::Delete, cmd::NewSceneInFile,
-                       cmd::DeleteScene, cmd::SceneChoice})
-            if (actions_.count(id)) actions_[id]->setEnabled(false);
+    // The shape menu is greyed as a whole while a placement is edited.
+    if (auto it = submenus_.find(cmd::ShapeMenu); it != submenus_.end())
+        it->second->menuAction()->setEnabled(!core_.editing());
 }
 
 bool CMainFrame::runCommand(int id) {
-    auto it = handlers_.find(id);
-    if (it == handlers_.end()) return false;
-    // A greyed entry does nothing, however it is reached (the object menu shares the identifiers).
-    if (QAction* a = action(id); a && !a->isEnabled()) return false;
-    it->second();
-    updateMenus();
-    return true;
+    const bool ran = core_.commands().run(id);
+    if (!ran) updateMenus();
+    return ran;
 }
 
 QAction* CMainFrame::action(int id) const {
@@ -219,38 +213,85 @@ QAction* CMainFrame::action(int id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void CMainFrame::redraw() { view_->drawingFrame()->redraw(); }
-
-void CMainFrame::updateStatus() { view_->setStatusText(statusText(state_)); }
-
-bool CMainFrame::settleUnsavedWork() {
-    if (!state_.unsaved) return true;
-    switch (saveOutcomeFor(askToSave(state_))) {
-    case SaveOutcome::Proceed: return true;
-    case SaveOutcome::Stay: return false;
-    case SaveOutcome::SaveThenProceed:
-        cmdSave();
-        // A save that did not happen keeps the work where it is.
-        return !state_.unsaved;
-    }
-    return false;
+QMenu* CMainFrame::objectMenu() {
+    if (objectMenu_) return objectMenu_;
+    objectMenu_ = new QMenu(this);
+    objectMenu_->setObjectName("objectMenu");
+    buildFromLayout(
+        objectMenuLayout(), objectMenu_,
+        [this](QMenu* parent, const QString& label, int id) {
+            QAction* a = parent->addAction(label);
+            a->setObjectName(QString("obj%1").arg(id));
+            connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+            a->setEnabled(core_.commands().hasHandler(id));
+        },
+        [](QMenu* parent, const QString& label, int) { return parent->addMenu(label); });
+    return objectMenu_;
 }
 
+void CMainFrame::redraw() { view_->drawingFrame()->redraw(); }
+
+void CMainFrame::updateStatus() { view_->setStatusText(statusText(state())); }
+
+bool CMainFrame::openFile(const std::string& path) { return core_.document().open(path); }
+
+bool CMainFrame::saveFile(const std::string& path) { return core_.document().saveTo(path); }
+
+bool CMainFrame::readInto(const std::string& path) {
+    if (!core_.document().readInto(path)) return false;
+    redraw();
+    return true;
+}
+
+void CMainFrame::chooseScene(int index) { core_.chooseScene(index); }
+
+bool CMainFrame::currentSelection(G3SelectionEntry& entry) const { return ::currentSelection(entry); }
+
+AssignTarget CMainFrame::currentTarget() const { return ::currentTarget(); }
+
+bool CMainFrame::saveSelectedGroup(const std::string& path) { return ::saveSelectedGroup(path); }
+
+bool CMainFrame::offerRecovery() {
+    return recoveryOfferAtStart(recoveryDirectory(), [this](const std::string& path) {
+        if (!core_.settleUnsavedWork() || !openFile(path)) return false;
+        // The recovered work is new data: it is saved under a name the user gives, with copies of its
+        // models beside it.
+        MainState& s = state();
+        s.filePath.clear();
+        s.unsaved = true;
+        s.geometryChanged = s.fileKind == FILE_KIND_SCENE;
+        updateMenus();
+        updateStatus();
+        return true;
+    });
+}
+
+void CMainFrame::clickAt(QPoint position) {
+    CDrawingFrame* frame = view_->drawingFrame();
+    if (!frame->glxWindow() || !wg3AssignDrawarea(frame->glxWindow())) return;
+    g3SetWindowSize(frame->glxWindow()->width(), frame->glxWindow()->height());
+    for (const auto& handler : clickHandlers_)
+        if (handler(position)) return;
+    g3SelectAtWindow(position.x(), position.y());
+    redraw();
+    core_.selectionChanged();
+}
+
+CMoveDialog* CMainFrame::moveDialog() const { return findChild<CMoveDialog*>(); }
+CMaterialWindow* CMainFrame::materialWindow() const { return findChild<CMaterialWindow*>(); }
+CTimeDialog* CMainFrame::timeDialog() const { return findChild<CTimeDialog*>(); }
+CGridDialog* CMainFrame::gridDialog() const { return findChild<CGridDialog*>(); }
+CSceneChoiceDialog* CMainFrame::sceneChoiceDialog() const { return findChild<CSceneChoiceDialog*>(); }
+CSettingsDialog* CMainFrame::settingsDialog() const { return findChild<CSettingsDialog*>(); }
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // An edit in progress ends first, so that nothing saves a placement that Cancel would take back;
-    // the user may keep it and stay.
-    if (moveDialog_ && moveDialog_->editing()) {
-        if (uiMessageBox("移動／回転／スケールの編集中です。編集を中止して終了しますか?", "終了", MbButtons::YesNo,
-                         MbIcon::Question) != MbAnswer::Yes) {
-            moveDialog_->raise();
+    // A tool window in the middle of its work ends it first, or keeps the program running.
+    for (const auto& guard : closeGuards_)
+        if (!guard()) {
             event->ignore();
             return;
         }
-        moveDialog_->cancelEdit(true);
-        state_.shellMode = SHELL_MODE_IDLE;
-        setEditMenusEnabled(true);
-    }
-    if (!settleUnsavedWork()) {
+    if (!core_.settleUnsavedWork()) {
         event->ignore();
         return;
     }
@@ -258,8 +299,42 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     CDrawingFrame* drawing = view_->drawingFrame();
     if (drawing->glxWindow() && !wg3AssignDrawarea(drawing->glxWindow())) uiMessageBox("mainExitCG()", "Error");
     g3ClearSelection();
+    core_.timers().stopAll();
     // Text windows close with the main window, so that the program ends.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible()) w->close();
     event->accept();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Claimed while Ctrl is held, so that no shortcut fires; the key press that follows is dropped.
+        // Only in the main window: text fields of the tool windows keep Ctrl+A, Ctrl+C and Ctrl+V.
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this) break;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (keyFilter_.ctrlHeld() || key->key() == Qt::Key_Control) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A key event from the window system reaches the window first and then its widgets; it is
+        // judged once, at the window.
+        if (!watched->isWindowType()) break;
+        const KeyEventKind kind = event->type() == QEvent::KeyPress ? KeyEventKind::Down : KeyEventKind::Up;
+        // Ctrl's release clears the held state wherever it happens; key-downs are judged only in the
+        // main window (the drawing frame and the menus).
+        if (kind == KeyEventKind::Down && watched != static_cast<QObject*>(windowHandle())) break;
+        if (keyFilter_.swallow(kind, key->key() == Qt::Key_Control)) return true;
+        break;
+    }
+    case QEvent::ApplicationDeactivate: keyFilter_.reset(); break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

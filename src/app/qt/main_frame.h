@@ -1,12 +1,11 @@
 #pragma once
-// The single-document main window: its menus, the commands by identifier, the view with the drawing
-// frame and the status panel, and the close rules.
+// The single-document main window: the menus built from the command registry, the view with the
+// drawing frame and the status panel, the tool windows its modules install, and the close rules.
+// What the commands do lives in the application core (app/core/app_core.h); this window gives it
+// file dialogs, sounds and redraws.
 
-#include "app/core/main_state.h"
+#include "app/core/app_core.h"
 #include "app/core/key_filter.h"
-#include "app/core/view_sizes.h"
-#include "geometry/transform.h"
-#include "platform/process.h"
 #include "env/startup/startup.h"
 
 #include <QMainWindow>
@@ -18,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class CGridDialog;
 class CMaterialWindow;
 class CSceneChoiceDialog;
@@ -26,8 +26,8 @@ class CTimeDialog;
 struct S3Scene;
 class CMoveDialog;
 class CVistraView;
-struct AssignTarget;
 struct G3SelectionEntry;
+struct AssignTarget;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -38,7 +38,8 @@ public:
     // Creates the drawing frame's GL window and starts the libraries (and the start request).
     FrameStartResult startDrawing();
 
-    // Runs a command as its menu entry does; false when it has no handler.
+    AppCore& core() { return core_; }
+    // Runs a command as its menu entry does; false when it has no handler or is greyed now.
     bool runCommand(int id);
     // The menu entry of a command (null when the menus have none).
     QAction* action(int id) const;
@@ -48,22 +49,28 @@ public:
     bool saveFile(const std::string& path);
 
     CVistraView* view() const { return view_; }
-    CMoveDialog* moveDialog() const { return moveDialog_; }
-    CMaterialWindow* materialWindow() const { return materialWindow_; }
-    CTimeDialog* timeDialog() const { return timeDialog_; }
-    CGridDialog* gridDialog() const { return gridDialog_; }
-    CSceneChoiceDialog* sceneChoiceDialog() const { return sceneChoice_; }
-    CSettingsDialog* settingsDialog() const { return settings_; }
+    // The tool windows (null before their modules installed them).
+    CMoveDialog* moveDialog() const;
+    CMaterialWindow* materialWindow() const;
+    CTimeDialog* timeDialog() const;
+    CGridDialog* gridDialog() const;
+    CSceneChoiceDialog* sceneChoiceDialog() const;
+    CSettingsDialog* settingsDialog() const;
     // The scene the scene commands work on: the current one of a scene file, else null.
-    S3Scene* currentScene() const;
+    S3Scene* currentScene() const { return core_.document().currentScene(); }
     // Shows scene `index` of the open scene file.
     void chooseScene(int index);
     // Reads a geometry file into the open one (the menu's "読み込み" without its dialog).
     bool readInto(const std::string& path);
     const CtrlKeyFilter& keyFilter() const { return keyFilter_; }
-    // A click in the drawing frame at its pixel (rows downwards): selects what lies there, or, while
-    // the move window waits for a point, writes the point into its chosen row.
+    // A click in the drawing frame at its pixel (rows downwards): offered to the click handlers of the
+    // tool windows first (the move window takes points while a placement is edited), else it selects
+    // what lies there.
     void clickAt(QPoint position);
+    // A tool window that takes clicks in the drawing frame: true when it took this one.
+    void addClickHandler(std::function<bool(QPoint)> handler) { clickHandlers_.push_back(std::move(handler)); }
+    // A tool window's say before the program ends: false keeps it running.
+    void addCloseGuard(std::function<bool()> guard) { closeGuards_.push_back(std::move(guard)); }
     // The current candidate (false without one, or when it is no longer in the model).
     bool currentSelection(G3SelectionEntry& entry) const;
     AssignTarget currentTarget() const;
@@ -71,12 +78,15 @@ public:
     bool saveSelectedGroup(const std::string& path);
     // The object menu for the current selection (built once).
     QMenu* objectMenu();
-    MainState& state() { return state_; }
+    MainState& state() { return core_.document().state(); }
     // Offers the recovery files a run that ran out of memory left in TEMP_PATH (see app/recovery.h);
     // a recovered document opens as new data. True when one was opened.
     bool offerRecovery();
     void redraw();
     void updateStatus();
+    void updateMenus();
+    // Shrinks and moves the window to lie within the available area of its screen.
+    void fitIntoScreen();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,73 +94,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void connectCore();
     void buildMenus();
-    // Shrinks and moves the window to lie within the available area of its screen.
-    void fitIntoScreen();
-    void registerCommands();
-    void updateMenus();
-    // The save window when unsaved work would be lost: true when the caller may go on.
-    bool settleUnsavedWork();
-    // Before a scene file is saved after its groups were edited: whether to write the geometry files
-    // too. False when the user cancels or a geometry file could not be written (the scene file is not
-    // saved then; geometry files written before the failure are listed to the user).
-    bool settleModelFiles();
-    // Save As of a scene whose groups were edited, or which would not find its models from its new
-    // place: the models go into copies beside the new scene (asked before an existing file is
-    // replaced), and the new scene names the copies.
-    bool saveSceneCopy(const std::string& path);
+    std::string askFileName(const FileRequest& request);
+    void followTimer(const TimerRegistry::Timer& timer);
 
-    void cmdNew(int fileKind);
-    void cmdOpen(int fileKind);
-    void cmdSave();
-    void cmdSaveAs();
-    void cmdSaveJpeg();
-    void cmdView(int id);
-    void cmdDisplay(int id);
-    void cmdWholeView();
-    void cmdInitialView();
-    void cmdHelp();
-    void cmdScanner();
-    // Selection and editing.
-    void createToolWindows();
-    void cmdSelectStep(int id);
-    void cmdSelectionInfo(int id);
-    void cmdClearSelection();
-    void cmdObjectCamera(int id);
-    void cmdSelectMode(int id);
-    void cmdMoveRotateScale();
-    void cmdMaterialWindow();
-    void cmdSaveGroup();
-    void highlightPath(const D3Path& path, int level);
-    void moveEditEnded(bool finished);
-    void setEditMenusEnabled(bool enabled);
-    // The document has unsaved work; `geometry` when groups changed (not only scene settings).
-    void markChanged(bool geometry = false);
-    void documentReplaced();
-    // Scenes, pictures, time, grid, delete.
-    void cmdReadInto();
-    void cmdTimeWindow();
-    void cmdGrid();
-    void cmdSceneChoice();
-    void cmdNewSceneInFile();
-    void cmdDeleteScene();
-    void cmdBackground(int id);
-    void cmdForeground(int id);
-    void cmdDelete();
-    void cmdAbout();
-
-    MainState state_;
+    AppCore core_;
     CVistraView* view_ = nullptr;
-    std::map<int, std::function<void()>> handlers_;
     std::map<int, QAction*> actions_;
+    std::map<int, QMenu*> submenus_; // submenus greyed as a whole, by their identifier
+    std::map<std::string, QTimer*> timers_;
+    std::vector<std::function<bool(QPoint)>> clickHandlers_;
+    std::vector<std::function<bool()>> closeGuards_;
     QMenu* objectMenu_ = nullptr;
-    CMoveDialog* moveDialog_ = nullptr;
-    CMaterialWindow* materialWindow_ = nullptr;
-    CTimeDialog* timeDialog_ = nullptr;
-    CGridDialog* gridDialog_ = nullptr;
-    CSceneChoiceDialog* sceneChoice_ = nullptr;
-    CSettingsDialog* settings_ = nullptr;
-    ViewSizes viewSizes_;
     CtrlKeyFilter keyFilter_;
-    std::vector<platform::Process> children_; // programs started by commands, collected when they end
 };

@@ -1,72 +1,47 @@
-// The main window's command handlers.
-#include "app/qt/main_frame.h"
+#include "app/core/document.h"
 
-#include "app/core/commands.h"
 #include "app/core/read_report.h"
-#include "app/core/document_commands.h"
-#include "app/qt/drawing_frame.h"
-#include "app/core/recovery.h"
-#include "app/qt/material_dialogs.h"
-#include "app/qt/save_dialog.h"
-#include "app/qt/scene_dialogs.h"
-#include "app/qt/vistra_view.h"
-#include "env/store/datastore.h"
-#include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
+#include "env/store/datastore.h"
 #include "geometry/model.h"
-#include "scenefile/reader.h"
-#include "image/image.h"
-#include "image/image_io.h"
 #include "platform/paths.h"
-#include "render/view.h"
+#include "platform/ui.h"
+#include "render/drawarea.h"
+#include "render/selection.h"
 #include "scene/scene.h"
+#include "scenefile/document.h"
+#include "scenefile/reader.h"
 #include "scenefile/writer.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-
 #include <cstdio>
-#include <cstring>
 
-namespace {
-
-QString dialogFilter(int fileKind) { return QString::fromStdString(fileFilterFor(fileKind)); }
-
-// The directory a file dialog starts in: the master collection's directory of that kind.
-QString startDirectory(int fileKind) {
-    const auto dir = e3GetEnvText(fileKind == FILE_KIND_SCENE ? EnvKey::FILE_PATH_MASTER_SCENE
-                                                              : EnvKey::FILE_PATH_MASTER_GEOMETRY);
-    return dir ? QString::fromStdString(*dir) : QString();
+S3Scene* Document::currentScene() const {
+    return state_.fileKind == FILE_KIND_SCENE ? s3GetScene(state_.currentScene) : nullptr;
 }
 
-} // namespace
-
-void CMainFrame::documentReplaced() {
-    // Windows that refer to the old document's scenes close without putting anything back.
-    timeDialog_->abandon();
-    sceneChoice_->hide();
-    if (materialWindow_->isVisible()) materialWindow_->takeUpSelection(true);
+void Document::notifyReplaced() {
+    for (const auto& listener : replaced_)
+        listener();
 }
 
-bool CMainFrame::openFile(const std::string& path) {
+void Document::notifyChanged() {
+    for (const auto& listener : changed_)
+        listener();
+}
+
+bool Document::open(const std::string& path) {
     // A picture or a program chosen by mistake is refused before the open document is given up.
     if (refuseForeignFile(path)) return false;
     i3BeginDocumentLog(path);
     const bool ok = openDocument(state_, path);
     const I3DocumentErrors errors = i3EndDocumentLog();
-    documentReplaced();
-    updateMenus();
-    updateStatus();
-    redraw();
+    notifyReplaced();
     // Text of which nothing could be read is not ours either: said so, with what the reader found.
     const bool nothingRead = d3GetRootGroups().empty() && s3GetSceneCount() == 0;
     if (errors.count > 0 && nothingRead) {
         // No document then: a save must never write the empty model over that file.
         clearDocument(state_);
-        updateMenus();
-        updateStatus();
-        redraw();
+        notifyReplaced();
         reportReadErrors(path, errors, notOurFileMessage(path) + "\n\n");
         return false;
     }
@@ -78,7 +53,83 @@ bool CMainFrame::openFile(const std::string& path) {
     return true;
 }
 
-bool CMainFrame::saveFile(const std::string& path) {
+bool Document::read(const std::string& path) {
+    clearDocument(state_);
+    if (documentKindOf(path) == DOCUMENT_SCENE) {
+        std::vector<S3Scene*> scenes;
+        if (!readSceneDocument(path, &scenes)) return false;
+        state_.fileKind = FILE_KIND_SCENE;
+        state_.currentScene = scenes.empty() ? -1 : s3GetSceneIndex(scenes.front());
+    } else {
+        if (!readGeometryDocument(path)) return false;
+        state_.fileKind = FILE_KIND_GEOMETRY;
+    }
+    state_.filePath = path;
+    notifyReplaced();
+    return true;
+}
+
+bool Document::openStart(const std::string& name, bool scene) {
+    const std::string resolved =
+        (scene ? dbResolveScenePath(name) : dbResolveGeometryPath(name)).value_or(name);
+    if (refuseForeignFile(resolved)) return false;
+    // A document named at start is read as one opened later: its errors are shown once it is read.
+    i3BeginDocumentLog(name);
+    const bool ok = scene ? ::openStartScene(state_, name) : ::openStartGeometry(state_, name);
+    reportStartRead(name, ok, i3EndDocumentLog());
+    notifyReplaced();
+    return ok;
+}
+
+bool Document::openStartScene(const std::string& name) { return openStart(name, true); }
+bool Document::openStartGeometry(const std::string& name) { return openStart(name, false); }
+
+bool Document::createNew(int fileKind) {
+    const bool ok = newDocument(state_, fileKind);
+    notifyReplaced();
+    return ok;
+}
+
+void Document::clear() {
+    clearDocument(state_);
+    notifyReplaced();
+}
+
+bool Document::readInto(const std::string& path) {
+    if (state_.fileKind != FILE_KIND_GEOMETRY) return false;
+    if (platform::isReadableFile(path) && !fileLooksLikeStatementText(path)) {
+        uiMessageBox(notOurFileMessage(path), "読み込み", MbButtons::Ok, MbIcon::Exclamation);
+        return false;
+    }
+    i3BeginDocumentLog(path);
+    const bool read = readGeometryDocument(path);
+    const I3DocumentErrors errors = i3EndDocumentLog();
+    if (!read) {
+        z3Message(1002, path);
+        return false;
+    }
+    g3ClearSelection();
+    g3SetGroups(d3GetRootGroups());
+    markChanged(true);
+    reportReadErrors(path, errors);
+    return true;
+}
+
+bool Document::chooseScene(int index) {
+    if (state_.fileKind != FILE_KIND_SCENE || !s3GetScene(index)) return false;
+    g3ClearSelection();
+    state_.currentScene = index;
+    showDocument(state_);
+    return true;
+}
+
+void Document::markChanged(bool geometry) {
+    state_.unsaved = true;
+    if (geometry) state_.geometryChanged = true;
+    notifyChanged();
+}
+
+bool Document::saveTo(const std::string& path) {
     // A scene saved under another name takes copies of its models along when they are edited, or
     // when it would not find them from where it goes.
     if (state_.fileKind == FILE_KIND_SCENE && (state_.filePath.empty() || !samePathOnDisk(path, state_.filePath)) &&
@@ -90,11 +141,11 @@ bool CMainFrame::saveFile(const std::string& path) {
     if (!ok && state_.fileKind == FILE_KIND_SCENE) z3Message(1001);
     // A scene saved without its edited model still holds work that only memory has: quitting asks.
     if (ok && state_.geometryChanged) state_.unsaved = true;
-    updateStatus();
+    notifyChanged();
     return ok;
 }
 
-bool CMainFrame::saveSceneCopy(const std::string& path) {
+bool Document::saveSceneCopy(const std::string& path) {
     const std::vector<ModelFile> files = sceneModelFiles();
     if (files.empty() || !modelFilesCoverAllRoots(files)) {
         // Nothing to copy, or no copy would keep every group: as a plain save does.
@@ -102,7 +153,7 @@ bool CMainFrame::saveSceneCopy(const std::string& path) {
         const bool ok = saveDocument(state_, path);
         if (!ok) z3Message(1001);
         if (ok && state_.geometryChanged) state_.unsaved = true;
-        updateStatus();
+        notifyChanged();
         return ok;
     }
     // Each model's copy: derived from the new scene's name, never a file the document was read from,
@@ -159,15 +210,15 @@ bool CMainFrame::saveSceneCopy(const std::string& path) {
         for (auto& [model, file] : before)
             model->file = file;
         z3Message(1001);
-        updateStatus();
+        notifyChanged();
         return false;
     }
     state_.geometryChanged = false;
-    updateStatus();
+    notifyChanged();
     return true;
 }
 
-bool CMainFrame::settleModelFiles() {
+bool Document::settleModelFiles() {
     const std::vector<ModelFile> files = sceneModelFiles();
     if (files.empty()) return true;
     if (!modelFilesCoverAllRoots(files)) {
@@ -205,133 +256,15 @@ bool CMainFrame::settleModelFiles() {
     return true;
 }
 
-bool CMainFrame::offerRecovery() {
-    return recoveryOfferAtStart(recoveryDirectory(), [this](const std::string& path) {
-        if (!settleUnsavedWork() || !openFile(path)) return false;
-        // The recovered work is new data: it is saved under a name the user gives, with copies of its
-        // models beside it.
-        state_.filePath.clear();
-        state_.unsaved = true;
-        state_.geometryChanged = state_.fileKind == FILE_KIND_SCENE;
-        updateMenus();
-        updateStatus();
-        return true;
-    });
-}
-
-void CMainFrame::cmdNew(int fileKind) {
-    if (!settleUnsavedWork()) return;
-    newDocument(state_, fileKind);
-    documentReplaced();
-    updateStatus();
-    redraw();
-}
-
-void CMainFrame::cmdOpen(int fileKind) {
-    if (!settleUnsavedWork()) return;
-    const QString file =
-        QFileDialog::getOpenFileName(this, QString::fromUtf8("開く"), startDirectory(fileKind), dialogFilter(fileKind));
-    if (!file.isEmpty()) openFile(file.toStdString());
-}
-
-void CMainFrame::cmdSave() {
-    if (state_.fileKind == FILE_KIND_NONE) return;
-    if (state_.filePath.empty()) {
-        cmdSaveAs();
-        return;
+bool Document::settleUnsavedWork(const std::function<void()>& save) {
+    if (!state_.unsaved) return true;
+    switch (saveOutcomeFor(askToSave(state_))) {
+    case SaveOutcome::Proceed: return true;
+    case SaveOutcome::Stay: return false;
+    case SaveOutcome::SaveThenProceed:
+        if (save) save();
+        // A save that did not happen keeps the work where it is.
+        return !state_.unsaved;
     }
-    saveFile(state_.filePath);
-}
-
-void CMainFrame::cmdSaveAs() {
-    if (state_.fileKind == FILE_KIND_NONE) return;
-    const QString start = state_.filePath.empty() ? startDirectory(state_.fileKind)
-                                                  : QString::fromStdString(state_.filePath);
-    const QString file = askSaveFileName(this, QString::fromUtf8("名前を付けて保存"), start,
-                                         dialogFilter(state_.fileKind),
-                                         state_.fileKind == FILE_KIND_SCENE ? "scn" : "geo");
-    if (!file.isEmpty()) saveFile(file.toStdString());
-}
-
-void CMainFrame::cmdSaveJpeg() {
-    int width = 0, height = 0;
-    const std::vector<unsigned char> pixels = view_->drawingFrame()->readPixels(width, height);
-    if (pixels.empty()) return;
-    const auto dir = e3GetEnvText(EnvKey::FILE_PATH_SNAPSHOT);
-    const QString file = askSaveFileName(this, QString::fromUtf8("JPEG形式で出力"),
-                                         dir ? QString::fromStdString(*dir) : QString(),
-                                         QString::fromUtf8("JPEG ファイル (*.jpg *.jpeg)"), "jpg");
-    if (file.isEmpty()) return;
-    RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::memcpy(image.pixels.data(), pixels.data(), pixels.size());
-    if (!WriteJpegImage(file.toStdString(), image)) z3Message(1001);
-}
-
-void CMainFrame::cmdView(int id) {
-    const int mode = viewModeForCommand(id);
-    if (viewSwitchFor(g3GetViewMode(), mode) == ViewSwitch::Beep) {
-        QApplication::beep();
-        return;
-    }
-    const int leaving = g3GetViewMode();
-    CDrawingFrame* frame = view_->drawingFrame();
-    const DrawSize size{frame->width(), frame->height()};
-    g3SetViewMode(mode);
-    // The perspective picture keeps its scale when the window has been resized in another view.
-    switchViewSize(viewSizes_, leaving, mode, size);
-    redraw();
-}
-
-void CMainFrame::cmdDisplay(int id) {
-    const std::optional<FlagChange> change = displayFlagsForCommand(id);
-    if (!change) return;
-    for (int f : change->on)
-        g3SetFlag(f);
-    for (int f : change->off)
-        g3ClearFlag(f);
-    redraw();
-}
-
-void CMainFrame::cmdWholeView() {
-    g3FitWholeScene();
-    redraw();
-}
-
-void CMainFrame::cmdInitialView() {
-    if (state_.fileKind != FILE_KIND_SCENE) return;
-    showDocument(state_);
-    redraw();
-}
-
-void CMainFrame::cmdHelp() { showWindowHelp("mainfrm.txt", "ヘルプ"); }
-
-void CMainFrame::cmdScanner() {
-    // Programs started before and ended since are collected here, so that none is left a zombie.
-    std::erase_if(children_, [](platform::Process& p) {
-        const platform::Process::State st = p.poll();
-        return st == platform::Process::State::Exited || st == platform::Process::State::Signalled;
-    });
-    const std::string line = e3GetEnvText(EnvKey::SCANNER).value_or("");
-    const std::optional<std::vector<std::string>> argv = splitCommandLine(line);
-    if (!argv || argv->empty()) {
-        uiMessageBox(argv ? "スキャナー入力のコマンドが設定されていません (作業環境設定の SCANNER)。"
-                          : "スキャナー入力のコマンドの引用符が閉じていません: " + line,
-                     "スキャナー入力", MbButtons::Ok, MbIcon::Exclamation);
-        return;
-    }
-    std::string error;
-    platform::Process process = platform::startProcess({.argv = *argv}, &error);
-    if (!process.valid()) {
-        uiMessageBox("スキャナー入力のコマンドを起動できません: " + (*argv)[0] + "\n" + error, "スキャナー入力",
-                     MbButtons::Ok, MbIcon::Exclamation);
-        return;
-    }
-    children_.push_back(std::move(process));
-}
-
-void CMainFrame::cmdAbout() {
-    uiMessageBox("Vistra 2.07(NV)\n3次元景観作成プログラム", "バージョン情報", MbButtons::Ok, MbIcon::Information);
+    return false;
 }

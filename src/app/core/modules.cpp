@@ -1,0 +1,11 @@
+#include "app/core/modules.h"
+
+const std::vector<FeatureModule>& coreModules() {
+    static const std::vector<FeatureModule> modules = {
+        {"file", installFileCommands},
+        {"view", installViewCommands},
+        {"selection", installSelectionCommands},
+        {"scene", installSceneMenuCommands},
+    };
+    return modules;
+}

@@ -1,6 +1,7 @@
 // The main window on the bundled data store, under a virtual X display.
 #include "app/qt/app_setup.h"
 #include "app/core/commands.h"
+#include "app/core/command_registry.h"
 #include "app/qt/drawing_frame.h"
 #include "app/qt/main_frame.h"
 #include "app/qt/qt_platform.h"
@@ -1291,6 +1292,47 @@ private Q_SLOTS:
                  qPrintable(QString("%1x%2+%3+%4 in %5x%6").arg(frame_->frameGeometry().width())
                                 .arg(frame_->frameGeometry().height()).arg(frame_->x()).arg(frame_->y())
                                 .arg(available.width()).arg(available.height())));
+    }
+
+    // Every entry of the menu bar is the registry's: greyed and checked exactly as its tests say, in
+    // every state, and the shape menu greyed as a whole while a placement is edited.
+    void theMenusFollowTheCommandRegistry() {
+        const CommandRegistry& registry = frame_->core().commands();
+        auto menusAgree = [&](const char* when) {
+            int entries = 0;
+            for (QAction* a : frame_->menuBar()->findChildren<QAction*>()) {
+                if (!a->objectName().startsWith("cmd")) continue;
+                const int id = a->objectName().mid(3).toInt();
+                ++entries;
+                QVERIFY2(registry.find(id), qPrintable(a->objectName()));
+                QVERIFY2(a->isEnabled() == registry.isEnabled(id), qPrintable(QString(when) + " " + a->objectName()));
+                const std::optional<bool> checked = registry.isChecked(id);
+                QVERIFY2(a->isCheckable() == checked.has_value(), qPrintable(a->objectName()));
+                if (checked) QVERIFY2(a->isChecked() == *checked, qPrintable(a->objectName()));
+            }
+            QCOMPARE(entries, int(mainMenuCommands().size()));
+        };
+        openDemoGeometryInPlan();
+        frame_->updateMenus();
+        menusAgree("idle");
+        QVERIFY(frame_->action(cmd::SelectGroupMode)->isChecked());
+        QVERIFY(frame_->runCommand(cmd::SelectFaceMode));
+        QVERIFY(frame_->action(cmd::SelectFaceMode)->isChecked());
+        QVERIFY(!frame_->action(cmd::SelectGroupMode)->isChecked());
+        QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
+        QMenu* shapes = nullptr;
+        for (QAction* a : frame_->menuBar()->actions())
+            if (a->menu() && a->menu()->findChild<QAction*>(QString("cmd%1").arg(32780))) shapes = a->menu();
+        QVERIFY(shapes);
+        QVERIFY(shapes->menuAction()->isEnabled());
+        ui_.clear();
+        QVERIFY(!moveBuilding().empty());
+        menusAgree("editing");
+        QVERIFY(!shapes->menuAction()->isEnabled());
+        frame_->moveDialog()->cancelEdit();
+        QVERIFY(shapes->menuAction()->isEnabled());
+        menusAgree("after the edit");
+        ui_.clear();
     }
 
 private:

@@ -5,101 +5,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-const char* const kUsage =
-    "usage: vistra-tool COMMAND [options]\n"
-    "\n"
-    "commands:\n"
-    "  env [--env FILE] [KEY...]   print the resolved environment, KEY=value per line\n"
-    "                              (all 62 keys in table order when no KEY is named)\n"
-    "  info [--env FILE] [--keep-going] FILE.geo|FILE.scn [--json]\n"
-    "                              what a geometry file defines: its groups with their faces, links\n"
-    "                              and matrices, materials, textures, reader errors and messages;\n"
-    "                              for a scene file also its scenes with cameras, lights and models\n"
-    "  render [--env FILE] [--keep-going] FILE [--scene N] [--view persp|plan|south|east|north|west]\n"
-    "         [--mode texture|shading|wireframe] [--size WxH] -o OUT.jpg|OUT.sgi\n"
-    "                              draw FILE offscreen as the window draws it and save the picture\n"
-    "                              (default 800x600, textured): a scene file with scene N's camera,\n"
-    "                              lights, images and time (N from 1, default 1; a scene without a\n"
-    "                              camera is fitted whole into the view), a geometry file fitted\n"
-    "                              whole into the view under the default lights; other views are\n"
-    "                              fitted to the whole scene; a scene without a model, or a file\n"
-    "                              without groups, is an error;\n"
-    "                              --aa N (anti-aliasing) is not available in this version\n"
-    "  export [--env FILE] [--keep-going] FILE -o OUT.geo|OUT.scn|OUT.wrl|OUT.dxf\n"
-    "                              read FILE as the program opens a document and write it as the\n"
-    "                              program saves one: OUT.geo gets the root groups (included files\n"
-    "                              stay FILE references), OUT.scn the scenes, OUT.wrl the root\n"
-    "                              groups as a VRML 2.0 world (y up, textures embedded), OUT.dxf\n"
-    "                              their faces and polylines as 3-D polylines in world coordinates;\n"
-    "                              materials are those of the first scene's time (0 for a geometry\n"
-    "                              file), as the window shows them\n"
-    "  image IN -o OUT.jpg|OUT.sgi  convert a picture: IN may be SGI, JPEG (.jpg), TIFF (.tif,\n"
-    "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
-    "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
-    "                              \"small.\" gets a 64x64 thumbnail)\n"
-    "  commands [--json]           the program's commands by identifier, in menu order: whether\n"
-    "                              each runs without the desktop window, and its menu path\n"
-    "\n"
-    "options:\n"
-    "  --env FILE   use FILE as the environment file (sets ORVEN_ENV for this run); relative\n"
-    "               directories in it, HOME_PATH too, are taken from the file's own directory\n"
-    "  --keep-going accept the reader's errors: the work is done with what could be read\n"
-    "  --allow-output\n"
-    "               let the OUTPUT and OUTPUT_SCENE statements of the files read (info, export,\n"
-    "               render) write their files; without it they are refused as reader errors.\n"
-    "               Even with it they write only a plain file name beside the file being read,\n"
-    "               never through a symbolic link and never over a file they did not create\n"
-    "  -h, --help   this text\n"
-    "\n"
-    "Messages that the desktop program shows in message boxes are printed to standard error as\n"
-    "\"[caption] text\"; questions are answered with their first button (OK, Yes, Abort or Retry).\n"
-    "\n"
-    "exit status:\n"
-    "  0  the work was done and the reader reported no errors\n"
-    "  1  a file could not be read, the reader reported errors (printed on standard error; without\n"
-    "     --keep-going nothing is written), or the work failed; also when the environment file\n"
-    "     (every command but image) or the message catalogue (info, render, export) is missing,\n"
-    "     unreadable or not what it should be, as the run would go on with built-in defaults\n"
-    "  2  bad usage\n";
-
-} // namespace
-
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "vistra-tool: %s\n\n%s", message.c_str(), kUsage);
-    return 2;
-}
-
-bool takeEnvOption(ToolArgs& args) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--env") continue;
-        if (i + 1 >= args.size()) return false;
-        ::setenv("ORVEN_ENV", args[i + 1].c_str(), 1);
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        return takeEnvOption(args);
-    }
-    return true;
-}
-
-bool takeFlag(ToolArgs& args, const std::string& flag) {
-    const auto before = args.size();
-    std::erase(args, flag);
-    return args.size() != before;
-}
-
-namespace {
-bool g_allowOutput = false;
-} // namespace
-
-bool toolAllowsOutput() { return g_allowOutput; }
-
-void takeAllowOutputOption(ToolArgs& args) {
-    if (takeFlag(args, "--allow-output")) g_allowOutput = true;
-}
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -113,7 +18,7 @@ int main(int argc, char** argv) {
     ToolArgs args(argv + 2, argv + argc);
     takeAllowOutputOption(args);
     if (command == "-h" || command == "--help" || command == "help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(toolUsage(), stdout);
         return 0;
     }
     if (command == "env") return toolEnv(args);

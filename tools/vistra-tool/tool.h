@@ -21,6 +21,8 @@ bool takeEnvOption(ToolArgs& args);
 // Whether the flag stands anywhere in `args`; every occurrence is removed.
 bool takeFlag(ToolArgs& args, const std::string& flag);
 int usageError(const std::string& message);
+// The text of --help.
+const char* toolUsage();
 // Notes "--allow-output" wherever it stands and removes it from `args`.
 void takeAllowOutputOption(ToolArgs& args);
 // Whether files read may write files through OUTPUT (off unless --allow-output was given).

@@ -2,7 +2,7 @@
 // file names given instead of asked, no window.
 #include "app/core/app_core.h"
 
-#include "env/startup/startup.h"
+#include "bundled_store.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 #include "render/drawarea.h"
@@ -21,11 +21,8 @@ namespace {
 class AppCoreScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        clean.setOrvenEnv(VISTRA_DATA_DIR "/odbms.set");
-        clean.chdir(VISTRA_DATA_DIR);
-        startupReset();
-        StartMainWindow();
-        ASSERT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
+        startBundledStore(clean);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(g3CreateDrawarea(), 0);
         ShellHooks& shell = core.shell();
         shell.askFileName = [this](const FileRequest& request) {
@@ -43,14 +40,6 @@ protected:
         core.addSelectionListener([this] { ++selectionChanges; });
     }
     void TearDown() override { core.document().clear(); }
-
-    // Copies of the demo scene and its geometry in `sub` of the temporary directory.
-    std::string copyDemo(const std::string& sub) {
-        for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
-            dir.write(sub + "/" + platform::fileNamePart(f),
-                      testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
-        return dir.file(sub + "/demo.scn");
-    }
 
     testing_support::CleanState clean;
     testing_support::TempDir dir;
@@ -155,7 +144,7 @@ TEST_F(AppCoreScript, ViewAndDisplayCommandsWorkOnTheDrawAreaWithoutAWindow) {
 }
 
 TEST_F(AppCoreScript, SaveAsOfAnEditedSceneTakesCopiesOfItsModelsAndLeavesTheOriginals) {
-    const std::string scene = copyDemo("a");
+    const std::string scene = copyDemoScene(dir, "a");
     const std::string original = testing_support::readWhole(dir.file("a/demo.geo"));
     ASSERT_TRUE(core.document().open(scene));
     // Move the first placement of the model by 5 m.

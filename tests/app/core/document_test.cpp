@@ -1,6 +1,6 @@
 #include "app/core/document_commands.h"
 
-#include "env/startup/startup.h"
+#include "bundled_store.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "platform/paths.h"
@@ -18,11 +18,8 @@ namespace {
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clean.setOrvenEnv(VISTRA_DATA_DIR "/odbms.set");
-        clean.chdir(VISTRA_DATA_DIR);
-        startupReset();
-        StartMainWindow();
-        ASSERT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
+        startBundledStore(clean);
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         MainState state;
@@ -112,8 +109,7 @@ TEST_F(DocumentTest, NewSceneDataHasOneDefaultSceneAndNothingUnsavedYet) {
 // A copy of the demo scene with its geometry beside it, so that writing the model files stays in the
 // temporary directory.
 TEST_F(DocumentTest, EditedGroupsOfASceneFileAreKeptByWritingItsModelFiles) {
-    for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
-        dir.write(platform::fileNamePart(f), testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
+    copyDemoScene(dir);
     MainState state;
     ASSERT_TRUE(openDocument(state, dir.file("demo.scn")));
     std::vector<ModelFile> files = sceneModelFiles();
@@ -197,9 +193,7 @@ TEST_F(DocumentTest, AScenesModelsAreFoundOnlyFromWhereTheLookupGoes) {
     EXPECT_FALSE(sceneModelsFoundFrom(dir.file("plan.scn")));
     EXPECT_FALSE(sceneModelsFoundFrom("odb/plan.scn"));
 
-    for (const char* f : {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
-        dir.write(platform::fileNamePart(f), testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
-    ASSERT_TRUE(openDocument(state, dir.file("demo.scn")));
+    ASSERT_TRUE(openDocument(state, copyDemoScene(dir)));
     EXPECT_TRUE(sceneModelsFoundFrom(dir.file("plan.scn")));
     EXPECT_FALSE(sceneModelsFoundFrom("odb/scene/plan.scn"));
 }

@@ -1,7 +1,7 @@
 #include "app/core/recovery.h"
 
 #include "app/core/document_commands.h"
-#include "env/startup/startup.h"
+#include "bundled_store.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
 #include "platform/paths.h"
@@ -22,15 +22,9 @@ namespace {
 class RecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clean.setOrvenEnv(VISTRA_DATA_DIR "/odbms.set");
-        clean.chdir(VISTRA_DATA_DIR);
-        startupReset();
-        StartMainWindow();
-        ASSERT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
-        for (const char* f :
-             {"scene/demo.scn", "geometry/demo.geo", "geometry/house.geo", "geometry/tree.geo"})
-            work.write(platform::fileNamePart(f),
-                       testing_support::readWhole(std::string(VISTRA_DATA_DIR "/odb/") + f));
+        startBundledStore(clean);
+        if (HasFatalFailure()) return;
+        copyDemoScene(work);
         temp = work.mkdir("temp");
     }
     void TearDown() override {

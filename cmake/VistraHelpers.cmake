@@ -1,8 +1,14 @@
 # vistra_library(NAME SOURCES... LINKS libs...)
+# Other code includes a library's public headers by their path under src/ ("render/view.h"). Its
+# internal headers sit in its detail/ folder, which only the library's own sources see (they
+# include them by bare name, "state.h"); a library's tests add that folder themselves.
 function(vistra_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/detail)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/detail)
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE vistra_warnings)
 endfunction()
 

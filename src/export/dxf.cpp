@@ -1,13 +1,13 @@
 // The DXF writer: 3-D polylines in world coordinates.
 #include "export/dxf.h"
 
-#include "export/export_file.h"
-#include "export/export_numbers.h"
-#include "export/resources.h"
-
 #include "geometry/matrix.h"
 #include "geometry/model.h"
 #include "platform/ui.h"
+
+#include "export_file.h"
+#include "export_numbers.h"
+#include "resources.h"
 
 #include <cmath>
 #include <vector>

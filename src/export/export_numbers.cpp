@@ -1,4 +1,4 @@
-#include "export/export_numbers.h"
+#include "export_numbers.h"
 
 #include "scenefile/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "export/resources.h"
+#include "resources.h"
 
 #include "env/store/datastore.h"
 #include "geometry/model.h"

@@ -1,15 +1,15 @@
 // The VRML writer: groups as Transform nodes, faces and polylines as shapes.
 #include "export/vrml.h"
 
-#include "export/export_file.h"
-#include "export/export_numbers.h"
-#include "export/resources.h"
-#include "export/vrml_names.h"
-
 #include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "image/image.h"
 #include "platform/ui.h"
+
+#include "export_file.h"
+#include "export_numbers.h"
+#include "resources.h"
+#include "vrml_names.h"
 
 #include <bit>
 #include <cmath>

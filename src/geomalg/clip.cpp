@@ -1,7 +1,7 @@
 #include "geomalg/clip.h"
 
-#include "geomalg/planar.h"
-#include "geomalg/seam_choice.h"
+#include "planar.h"
+#include "seam_choice.h"
 
 #include <algorithm>
 #include <cmath>

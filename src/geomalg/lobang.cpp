@@ -1,9 +1,10 @@
 #include "geomalg/lobang.h"
 
-#include "geomalg/planar.h"
-#include "geomalg/seam_choice.h"
 #include "geomalg/segment.h"
 #include "platform/ui.h"
+
+#include "planar.h"
+#include "seam_choice.h"
 
 #include <algorithm>
 #include <cmath>

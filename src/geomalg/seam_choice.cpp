@@ -1,7 +1,8 @@
-#include "geomalg/seam_choice.h"
+#include "seam_choice.h"
 
-#include "geomalg/planar.h"
 #include "geomalg/segment.h"
+
+#include "planar.h"
 
 #include <algorithm>
 #include <cmath>

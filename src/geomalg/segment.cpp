@@ -1,6 +1,6 @@
 #include "geomalg/segment.h"
 
-#include "geomalg/planar.h"
+#include "planar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 #include "geomalg/solid.h"
 
 #include "geomalg/lobang.h"
-#include "geomalg/planar.h"
 #include "geomalg/segment.h"
 #include "platform/ui.h"
+
+#include "planar.h"
 
 #include <algorithm>
 #include <cmath>

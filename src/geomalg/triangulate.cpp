@@ -1,7 +1,8 @@
 #include "geomalg/triangulate.h"
 
-#include "geomalg/planar.h"
 #include "platform/ui.h"
+
+#include "planar.h"
 
 #include <algorithm>
 #include <cstdint>

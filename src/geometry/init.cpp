@@ -1,6 +1,6 @@
 #include "geometry/model.h"
 
-#include "geometry/state.h"
+#include "state.h"
 
 #include <cstdlib>
 #include <new>

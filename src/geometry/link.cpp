@@ -1,8 +1,9 @@
 #include "geometry/model.h"
 
 #include "env/config/message_catalogue.h"
-#include "geometry/state.h"
 #include "platform/ui.h"
+
+#include "state.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,8 @@
 #include "geometry/model.h"
 
-#include "geometry/state.h"
 #include "platform/ui.h"
+
+#include "state.h"
 
 using d3detail::state;
 

@@ -1,8 +1,9 @@
 #include "geometry/transform.h"
 
 #include "env/config/message_catalogue.h"
-#include "geometry/state.h"
 #include "platform/ui.h"
+
+#include "state.h"
 
 using d3detail::state;
 

@@ -1,4 +1,4 @@
-#include "image/file_beside.h"
+#include "file_beside.h"
 
 #include "platform/files.h"
 

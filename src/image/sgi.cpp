@@ -1,4 +1,4 @@
-#include "image/sgi.h"
+#include "sgi.h"
 
 #include "platform/ui.h"
 

@@ -2,9 +2,10 @@
 #include "image/image_io.h"
 
 #include "env/config/message_catalogue.h"
-#include "image/file_beside.h"
-#include "image/sgi.h"
 #include "platform/ui.h"
+
+#include "file_beside.h"
+#include "sgi.h"
 
 #include <array>
 #include <cstdio>

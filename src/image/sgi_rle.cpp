@@ -1,7 +1,7 @@
 // Run-length coding of SGI rows: a unit whose low seven bits are 0 ends the row; a unit with the
 // high bit set is followed by that many literal values; any other unit by one value repeated that
 // many times.
-#include "image/sgi.h"
+#include "sgi.h"
 
 #include <cstdint>
 

@@ -4,9 +4,10 @@
 
 #include "env/config/message_catalogue.h"
 #include "platform/ui.h"
-#include "render/draw_state.h"
 #include "render/drawarea.h"
-#include "render/state.h"
+
+#include "draw_state.h"
+#include "state.h"
 
 #include <GL/gl.h>
 

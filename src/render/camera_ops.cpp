@@ -1,7 +1,7 @@
 // Camera moves (zoom, orbit, turn, pan) and window points in world coordinates.
 #include "render/view.h"
 
-#include "render/state.h"
+#include "state.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "render/context_glx.h"
 
-#include "render/state.h"
+#include "state.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

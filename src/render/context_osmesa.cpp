@@ -1,7 +1,8 @@
 #include "render/context_osmesa.h"
 
 #include "image/image.h"
-#include "render/state.h"
+
+#include "state.h"
 
 #include <GL/osmesa.h>
 

@@ -3,8 +3,9 @@
 #include "env/config/environment.h"
 #include "platform/ui.h"
 #include "render/sample_area.h"
-#include "render/state.h"
 #include "render/view.h"
+
+#include "state.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 // Triangles of concave faces, cut once per face and kept while the face's corners stay as they were.
 // Kept apart from the rendering contexts: the triangles depend on the face alone.
-#include "render/draw_state.h"
+#include "draw_state.h"
 
 #include "geomalg/triangulate.h"
 

@@ -1,6 +1,6 @@
 // One face: concave faces as their triangles, the view test of tree faces, material or colour, and
 // the primitive with its points.
-#include "render/draw_state.h"
+#include "draw_state.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "render/font8x13.h"
+#include "font8x13.h"
 
 #include <array>
 

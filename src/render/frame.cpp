@@ -8,8 +8,9 @@
 #include "platform/ui.h"
 #include "render/overlays.h"
 #include "render/scene_draw.h"
-#include "render/state.h"
 #include "render/view.h"
+
+#include "state.h"
 
 #include <GL/gl.h>
 

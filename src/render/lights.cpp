@@ -2,8 +2,9 @@
 #include "render/scene_draw.h"
 
 #include "platform/ui.h"
-#include "render/state.h"
 #include "scene/scene.h"
+
+#include "state.h"
 
 #include <GL/gl.h>
 

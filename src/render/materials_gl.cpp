@@ -1,6 +1,6 @@
 // Materials, colours and the per-frame cursor: every call that the drawing makes on the current
 // material, colour or normal goes through here, so that the cursor always says what OpenGL holds.
-#include "render/draw_state.h"
+#include "draw_state.h"
 
 #include <GL/gl.h>
 

@@ -1,9 +1,10 @@
 // Grid, coordinate axes, scale bar, camera marker and bitmap text.
 #include "render/overlays.h"
 
-#include "render/font8x13.h"
-#include "render/state.h"
 #include "render/view.h"
+
+#include "font8x13.h"
+#include "state.h"
 
 #include <GL/gl.h>
 

@@ -6,7 +6,8 @@
 #include "env/config/message_catalogue.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "render/state.h"
+
+#include "state.h"
 
 #include <cstdlib>
 #include <string>

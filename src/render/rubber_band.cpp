@@ -2,8 +2,8 @@
 // time gives back exactly what was there.
 #include "render/scene_draw.h"
 
-#include "render/draw_state.h"
-#include "render/state.h"
+#include "draw_state.h"
+#include "state.h"
 
 #include <GL/gl.h>
 

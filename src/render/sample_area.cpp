@@ -2,7 +2,8 @@
 
 #include "image/image.h"
 #include "platform/ui.h"
-#include "render/state.h"
+
+#include "state.h"
 
 #include <GL/gl.h>
 

@@ -4,9 +4,10 @@
 
 #include "env/store/datastore.h"
 #include "geometry/model.h"
-#include "render/state.h"
 #include "render/view.h"
 #include "scene/scene.h"
+
+#include "state.h"
 
 #include <GL/gl.h>
 

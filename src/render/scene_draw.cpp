@@ -6,12 +6,13 @@
 #include "render/scene_draw.h"
 
 #include "env/config/message_catalogue.h"
-#include "render/draw_state.h"
 #include "render/overlays.h"
 #include "render/selection.h"
-#include "render/state.h"
 
 #include "image/image.h"
+
+#include "draw_state.h"
+#include "state.h"
 
 #include <GL/gl.h>
 

@@ -3,7 +3,8 @@
 #include "render/selection.h"
 
 #include "env/config/message_catalogue.h"
-#include "render/state.h"
+
+#include "state.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Texture objects: one per texture registry entry and rendering context, holding the entry's image
 // fitted to powers of two. An image is given to OpenGL again only when the entry's picture changes.
-#include "render/draw_state.h"
+#include "draw_state.h"
 
 #include "env/config/message_catalogue.h"
 #include "image/image.h"

@@ -5,7 +5,8 @@
 #include "env/config/message_catalogue.h"
 #include "platform/encoding.h"
 #include "platform/ui.h"
-#include "render/state.h"
+
+#include "state.h"
 
 #include <GL/gl.h>
 

@@ -2,7 +2,7 @@
 // of that kind in the scenes has it.
 #include "scene/scene.h"
 
-#include "scene/state.h"
+#include "state.h"
 
 #include <cstdio>
 #include <functional>

@@ -3,10 +3,10 @@
 // that the scene model holds to it.
 #include "scene/scene.h"
 
-#include "scene/state.h"
-
 #include "geometry/model.h"
 #include "platform/ui.h"
+
+#include "state.h"
 
 #include <algorithm>
 

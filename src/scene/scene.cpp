@@ -1,10 +1,10 @@
 #include "scene/scene.h"
 
-#include "scene/state.h"
-
 #include "env/store/datastore.h"
 #include "env/config/message_catalogue.h"
 #include "geometry/model.h"
+
+#include "state.h"
 
 #include <algorithm>
 

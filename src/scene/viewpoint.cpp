@@ -1,10 +1,10 @@
 // The one-slot backup of a viewpoint, for trying a view and going back to it.
 #include "scene/scene.h"
 
-#include "scene/state.h"
-
 #include "env/config/message_catalogue.h"
 #include "platform/ui.h"
+
+#include "state.h"
 
 using namespace s3detail;
 

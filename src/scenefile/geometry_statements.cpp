@@ -1,6 +1,6 @@
 // The geometry statements: coordinates, normals, texture coordinates and colours combine through
 // vertices into faces and polylines, which GROUP_FACE and GROUP_LINE copy into groups of the model.
-#include "scenefile/statements.h"
+#include "statements.h"
 
 #include "geometry/model.h"
 #include "geometry/seams.h"

@@ -2,8 +2,6 @@
 // included again; and the loaders built on them.
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
-#include "scenefile/source_file.h"
-#include "scenefile/statements.h"
 
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
@@ -11,6 +9,9 @@
 #include "geometry/transform.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+
+#include "source_file.h"
+#include "statements.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The file under a writer: a temporary file beside the target that replaces it only when everything
 // was written.
-#include "scenefile/writer_state.h"
+#include "writer_state.h"
 
 #include "platform/paths.h"
 

@@ -1,16 +1,17 @@
 // Whole-file writing: OUTPUT and OUTPUT_SCENE, i3WriteGroups and i3WriteScenes, and the save of a
 // document by its file name.
-#include "scenefile/writer_state.h"
+#include "writer_state.h"
 
 #include "scenefile/geometry_file.h"
-#include "scenefile/output_target.h"
-#include "scenefile/statements.h"
 
 #include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "scene/scene.h"
+
+#include "output_target.h"
+#include "statements.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // Where OUTPUT and OUTPUT_SCENE may write: a document names only a file beside itself, never a path,
 // never a symbolic link, never a file that the same read did not create; and reading may be told not
 // to write at all.
-#include "scenefile/output_target.h"
+#include "output_target.h"
 
 #include "platform/paths.h"
 

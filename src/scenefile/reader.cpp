@@ -4,8 +4,9 @@
 #include "platform/ui.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
-#include "scenefile/statements.h"
 #include "scenefile/writer.h"
+
+#include "statements.h"
 
 #include <cerrno>
 #include <charconv>

@@ -3,7 +3,6 @@
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
 #include "scenefile/reader.h"
-#include "scenefile/source_file.h"
 
 #include "env/store/datastore.h"
 #include "env/config/environment.h"
@@ -12,6 +11,8 @@
 #include "image/image.h"
 #include "platform/paths.h"
 #include "scene/scene.h"
+
+#include "source_file.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 // The scene statements: TIME, CAMERA, LIGHT, LIGHTGROUP, MODEL, IMAGE, SCENE, and the EFFECT and
 // EFFECTGROUP statements that the scene writer produces. Every one names a new object with its label.
-#include "scenefile/statements.h"
+#include "statements.h"
 
 #include "env/store/datastore.h"
 #include "scene/scene.h"

@@ -1,4 +1,4 @@
-#include "scenefile/source_file.h"
+#include "source_file.h"
 
 #include "platform/encoding.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "scenefile/statements.h"
+#include "statements.h"
 
 #include <cmath>
 

@@ -1,14 +1,15 @@
 // The geometry writer: a group as GROUP, its faces as COORD, NORMAL, COLOR, TCOORD, VERTEX and FACE
 // or LINE statements put into it with GROUP_FACE or GROUP_LINE, then its children and the LINK
 // statements to them. A group that stands for an included file is written as its FILE statement.
-#include "scenefile/writer_state.h"
+#include "writer_state.h"
 
 #include "scenefile/numbers.h"
-#include "scenefile/statements.h"
 
 #include "geometry/builders.h"
 #include "geometry/model.h"
 #include "platform/ui.h"
+
+#include "statements.h"
 
 #include <cstring>
 #include <string_view>

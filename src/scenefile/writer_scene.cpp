@@ -1,6 +1,6 @@
 // The scene writer: a scene as the TIME, CAMERA, LIGHT, LIGHTGROUP, EFFECT, EFFECTGROUP, MODEL and
 // IMAGE statements of the objects it refers to, then its SCENE statement.
-#include "scenefile/writer_state.h"
+#include "writer_state.h"
 
 #include "scenefile/numbers.h"
 

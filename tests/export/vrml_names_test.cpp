@@ -1,4 +1,4 @@
-#include "export/vrml_names.h"
+#include "vrml_names.h"
 
 #include "export_checks.h"
 

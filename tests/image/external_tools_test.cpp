@@ -2,9 +2,10 @@
 // djpeg and cjpeg (packages netpbm and libjpeg-turbo-progs, see scripts/install-deps.sh).
 #include "image/image_io.h"
 
-#include "image/sgi.h"
 #include "image_fixtures.h"
 #include "support/test_support.h"
+
+#include "sgi.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -4,10 +4,11 @@
 
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
-#include "image/sgi.h"
 #include "image_fixtures.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
+
+#include "sgi.h"
 
 #include <gtest/gtest.h>
 

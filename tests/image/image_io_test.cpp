@@ -2,10 +2,11 @@
 #include "image/image_io.h"
 
 #include "env/config/message_catalogue.h"
-#include "image/sgi.h"
 #include "image_fixtures.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
+
+#include "sgi.h"
 
 #include <gtest/gtest.h>
 

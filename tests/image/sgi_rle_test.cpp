@@ -1,5 +1,5 @@
 // Run-length coding of SGI rows.
-#include "image/sgi.h"
+#include "sgi.h"
 
 #include <gtest/gtest.h>
 #include <random>

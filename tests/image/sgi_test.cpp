@@ -1,5 +1,5 @@
 // The SGI file module: headers, rows, both storage kinds and byte orders, and files that lie.
-#include "image/sgi.h"
+#include "sgi.h"
 
 #include "image_fixtures.h"
 #include "support/test_support.h"

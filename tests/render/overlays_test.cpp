@@ -1,8 +1,9 @@
 #include "render/overlays.h"
 
-#include "render/font8x13.h"
 #include "render/view.h"
 #include "render_support.h"
+
+#include "font8x13.h"
 
 #include <GL/gl.h>
 

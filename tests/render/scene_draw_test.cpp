@@ -1,8 +1,9 @@
 #include "render/scene_draw.h"
 
 #include "env/store/datastore.h"
-#include "render/draw_state.h"
 #include "scene_support.h"
+
+#include "draw_state.h"
 
 #include <GL/gl.h>
 

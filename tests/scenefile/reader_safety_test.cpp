@@ -4,10 +4,11 @@
 #include "scene_fixture.h"
 
 #include "scenefile/document.h"
-#include "scenefile/source_file.h"
-#include "scenefile/statements.h"
 
 #include "platform/paths.h"
+
+#include "source_file.h"
+#include "statements.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

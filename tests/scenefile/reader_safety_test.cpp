@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -208,6 +209,12 @@ TEST_F(ReaderSafety, OnlyRegularFilesAreRead) {
     const std::string fifo = dir.file("odb/geometry/pipe.geo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
+        // When the reader opened the FIFO only to close it again, the write finds no reader: that must
+        // end the write (EPIPE), not the test process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         const int fd = ::open(fifo.c_str(), O_WRONLY);
         if (fd < 0) return;
         const char text[] = "G=GROUP();\n";

@@ -1,6 +1,6 @@
 #include "app/core/app_core.h"
 
-#include "app/core/modules.h"
+#include "modules.h"
 
 AppCore::AppCore() {
     for (const FeatureModule& module : coreModules())

@@ -1,4 +1,4 @@
-#include "app/core/delete_command.h"
+#include "delete_command.h"
 
 #include "app/core/transform_edit.h"
 #include "env/config/message_catalogue.h"

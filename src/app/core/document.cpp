@@ -1,6 +1,6 @@
 #include "app/core/document.h"
 
-#include "app/core/read_report.h"
+#include "read_report.h"
 #include "env/config/message_catalogue.h"
 #include "env/store/datastore.h"
 #include "geometry/model.h"

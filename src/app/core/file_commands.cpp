@@ -1,7 +1,7 @@
 // The file menu's commands: new, open, read-into, save, save as, the scanner program, exit; and the
 // help menu's.
 #include "app/core/app_core.h"
-#include "app/core/modules.h"
+#include "modules.h"
 
 #include "env/config/environment.h"
 #include "platform/process.h"

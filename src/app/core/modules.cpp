@@ -1,4 +1,4 @@
-#include "app/core/modules.h"
+#include "modules.h"
 
 const std::vector<FeatureModule>& coreModules() {
     static const std::vector<FeatureModule> modules = {

@@ -1,4 +1,4 @@
-#include "app/core/read_report.h"
+#include "read_report.h"
 
 #include "env/config/message_catalogue.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "app/core/scene_commands.h"
+#include "scene_commands.h"
 
 #include "render/scene_draw.h"
 #include "scene/scene.h"

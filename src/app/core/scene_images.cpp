@@ -1,4 +1,4 @@
-#include "app/core/scene_images.h"
+#include "scene_images.h"
 
 #include "env/store/datastore_images.h"
 #include "env/config/message_catalogue.h"

@@ -1,8 +1,8 @@
 // The edit menu's scene, background and foreground commands.
 #include "app/core/app_core.h"
-#include "app/core/modules.h"
-#include "app/core/scene_commands.h"
-#include "app/core/scene_images.h"
+#include "modules.h"
+#include "scene_commands.h"
+#include "scene_images.h"
 
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"

@@ -4,8 +4,8 @@
 #include "app/core/selection_commands.h"
 
 #include "app/core/app_core.h"
-#include "app/core/delete_command.h"
-#include "app/core/modules.h"
+#include "delete_command.h"
+#include "modules.h"
 #include "app/core/selection_info.h"
 #include "app/core/transform_edit.h"
 #include "geometry/model.h"

@@ -1,6 +1,6 @@
 // The view menu's commands: the six views, the display modes, the whole and the initial view.
 #include "app/core/app_core.h"
-#include "app/core/modules.h"
+#include "modules.h"
 
 #include "render/drawarea.h"
 #include "render/view.h"

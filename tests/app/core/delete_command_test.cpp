@@ -1,4 +1,4 @@
-#include "app/core/delete_command.h"
+#include "delete_command.h"
 
 #include "app/core/transform_edit.h"
 #include "main_commands_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/core/read_report.h"
+#include "read_report.h"
 
 #include "scenefile/reader.h"
 #include "support/test_support.h"

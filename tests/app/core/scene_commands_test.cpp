@@ -1,5 +1,5 @@
-#include "app/core/scene_commands.h"
-#include "app/core/scene_images.h"
+#include "scene_commands.h"
+#include "scene_images.h"
 
 #include "image/image_io.h"
 #include "main_commands_fixture.h"

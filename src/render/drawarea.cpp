@@ -3,6 +3,7 @@
 #include "env/config/environment.h"
 #include "platform/ui.h"
 #include "render/sample_area.h"
+#include "render/draw_state.h"
 #include "render/state.h"
 #include "render/view.h"
 
@@ -83,6 +84,12 @@ int g3Initialize() {
 
 void g3Terminate() {
     g3Initialize();
+}
+
+void g3Reset() {
+    g3Initialize(); // deletes the contexts, and with them their caches
+    drawState() = g3detail::DrawState{};
+    g3detail::resetSceneDrawState();
 }
 
 int g3CreateDrawarea() {

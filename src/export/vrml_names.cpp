@@ -41,7 +41,7 @@ std::string vrmlValidName(const std::string& name) {
     return out;
 }
 
-const std::string& VrmlNames::nameFor(const void* group, const std::string& original) {
+const std::string& VrmlNames::nameFor(const D3Group* group, const std::string& original) {
     auto found = byGroup_.find(group);
     if (found != byGroup_.end()) return found->second;
     const std::string base = vrmlValidName(original);

@@ -1,5 +1,7 @@
 #include "platform/timer.h"
 
+#include "platform/lifecycle.h"
+
 namespace {
 ManualClock g_manual;
 TimerBackend* g_timerBackend = &g_manual;
@@ -12,6 +14,10 @@ TimerBackend* uiSetTimerBackend(TimerBackend* backend) {
 }
 
 ManualClock& uiManualClock() { return g_manual; }
+
+void uiResetTimers() { g_manual = ManualClock{}; }
+
+void platformRegisterModule() { lifecycle::registerModule({"platform", {}, {}, uiResetTimers}); }
 
 bool uiSetTimer(int id, unsigned ms, TimerCallback callback) {
     return g_timerBackend->setTimer(id, ms, std::move(callback));

@@ -45,3 +45,10 @@ private:
 };
 
 ManualClock& uiManualClock(); // the built-in backend
+
+// Drops every timer of the built-in backend and turns its time back to 0 (the platform's reset: a
+// timer left running would call into whatever set it). An installed backend stays.
+void uiResetTimers();
+
+// Registers the platform layer's reset (uiResetTimers) with the lifecycle registry.
+void platformRegisterModule();

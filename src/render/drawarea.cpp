@@ -5,6 +5,7 @@
 #include "render/sample_area.h"
 #include "render/view.h"
 
+#include "draw_state.h"
 #include "state.h"
 
 #include <GL/gl.h>
@@ -84,6 +85,12 @@ int g3Initialize() {
 
 void g3Terminate() {
     g3Initialize();
+}
+
+void g3Reset() {
+    g3Initialize(); // deletes the contexts, and with them their caches
+    drawState() = g3detail::DrawState{};
+    g3detail::resetSceneDrawState();
 }
 
 int g3CreateDrawarea() {

@@ -170,6 +170,10 @@ struct G3Drawarea {
 int g3Initialize();
 // Releases the draw areas and sample areas at shutdown (the same as g3Initialize).
 void g3Terminate();
+// Everything g3Initialize does, and forgets what the program set for the whole renderer: the scene
+// drawer, the draw caching switch, the texture size OpenGL allows and the frame count (the
+// renderer's reset; tests start from it).
+void g3Reset();
 
 // ---------------------------------------------------------------------------------------------------
 // The table

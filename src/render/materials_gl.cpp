@@ -13,6 +13,10 @@ SceneDrawState& sceneDrawState() {
     return state;
 }
 
+void resetSceneDrawState() {
+    sceneDrawState() = SceneDrawState{};
+}
+
 namespace {
 
 DrawCursor& cursor() {

@@ -31,13 +31,11 @@ bool readSceneDocument(const std::string& file, std::vector<S3Scene*>* scenes) {
         dbSetUserGeometryDirectory(std::nullopt);
     else
         dbSetUserGeometryDirectory(dir);
-    std::vector<void*> added;
+    std::vector<S3Scene*> added;
     // A bare name would be looked up in the data store; the user named this very file.
     const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
     dbLoadScene(name.c_str(), &added);
-    if (scenes)
-        for (void* s : added)
-            scenes->push_back(static_cast<S3Scene*>(s));
+    if (scenes) scenes->insert(scenes->end(), added.begin(), added.end());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
+#include "scenefile/scene_file.h"
 #include "scenefile/writer.h"
 
 #include "statements.h"
@@ -426,5 +427,6 @@ void i3ResetReader() {
     i3ResetOutputTargets();
     i3ForgetGeneratorOutputs();
     i3ResetFileGroups();
+    i3ForgetModelFiles();
     i3SetCollection(0);
 }

@@ -177,5 +177,6 @@ void i3SetOutputAllowed(bool allowed);
 bool i3OutputAllowed();
 
 // Resets every piece of process-wide reader state: the process context, scope, hook, mode, the
-// output setting, the generator outputs remembered, the paths of file groups and the collection.
+// output setting, the generator outputs remembered, the paths of file groups, the geometry files read
+// for models and the collection. The loaders and exporters plugged in at start-up stay.
 void i3ResetReader();

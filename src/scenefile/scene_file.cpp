@@ -84,14 +84,10 @@ std::shared_ptr<RgbaImage> i3LoadSceneImage(const std::string& name) {
     return image ? std::shared_ptr<RgbaImage>(std::move(image)) : nullptr;
 }
 
+void i3ForgetModelFiles() { g_loadedGeometry.clear(); }
+
 void i3RegisterLoaders() {
     g_loadedGeometry.clear();
-    dbSetLoaders({[](const std::string& path) {
-                      std::vector<void*> scenes;
-                      for (S3Scene* s : i3ReadSceneFile(path))
-                          scenes.push_back(s);
-                      return scenes;
-                  },
-                  loadGeometry});
+    dbSetLoaders({i3ReadSceneFile, loadGeometry});
     s3SetImageLoader(i3LoadSceneImage);
 }

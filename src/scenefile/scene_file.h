@@ -28,3 +28,5 @@ std::string i3ModelFilePath(const D3Group* top);
 // After the model's groups were saved under another name (a scene saved as a copy): the file they
 // are written back to from now on. Nothing for a group not read for a model.
 void i3RebindModelFile(const D3Group* top, const std::string& file);
+// Forgets which geometry files were read for models (part of i3ResetReader).
+void i3ForgetModelFiles();

@@ -68,7 +68,7 @@ struct ToolExport : ExportTest {
         EXPECT_EQ(RunLibraryStartup(LibraryStartupSteps()), std::nullopt);
         if (platform::extensionOf(document) == ".scn") {
             dbSetUserGeometryDirectory(std::nullopt);
-            std::vector<void*> scenes;
+            std::vector<S3Scene*> scenes;
             dbLoadScene(document.c_str(), &scenes);
         } else {
             dbSetUserGeometryDirectory(platform::directoryPart(document));

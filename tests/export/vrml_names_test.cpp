@@ -1,6 +1,7 @@
 #include "vrml_names.h"
 
 #include "export_checks.h"
+#include "geometry/model.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(VrmlNames, InvalidCharactersBecomeUnderscoresAndLeadingDigitsArePrefixed) {
 
 TEST(VrmlNames, EachGroupKeepsOneNameAndNamesNeverRepeat) {
     VrmlNames names;
-    int a = 0, b = 0, c = 0, d = 0;
+    const D3Group a, b, c, d;
     EXPECT_EQ(names.nameFor(&a, "T.geo"), "T_geo");
     EXPECT_EQ(names.nameFor(&b, "T_geo"), "T_geo_2");
     EXPECT_EQ(names.nameFor(&c, "T.geo"), "T_geo_3");

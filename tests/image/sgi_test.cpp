@@ -1,7 +1,9 @@
 // The SGI file module: headers, rows, both storage kinds and byte orders, and files that lie.
 #include "sgi.h"
 
+#include "image/module.h"
 #include "image_fixtures.h"
+#include "platform/lifecycle.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -308,4 +310,13 @@ TEST(SgiFile, LyingFilesAreRefused) {
         }
         EXPECT_EQ(errors.text.rfind(c.text, 0), 0u) << c.what << ": " << errors.text;
     }
+}
+
+// The picture library's reset leaves no SGI error handler behind for the next user.
+TEST(SgiModule, ResetRemovesAnInstalledErrorHandler) {
+    imageRegisterModule();
+    sgiSetErrorHandler([](const std::string&) {});
+    ASSERT_TRUE(sgiErrorHandler());
+    lifecycle::resetAllModules();
+    EXPECT_FALSE(sgiErrorHandler());
 }

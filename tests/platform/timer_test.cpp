@@ -46,6 +46,23 @@ TEST(ManualClock, SettingAnIdAgainReplacesPeriodAndCallback) {
     EXPECT_EQ(clock.runningCount(), 1u);
 }
 
+TEST(TimerFunctions, ResetDropsTheBuiltInClocksTimersButKeepsAnInstalledBackend) {
+    int fired = 0;
+    ASSERT_TRUE(uiSetTimer(4, 10, [&](int) { ++fired; }));
+    uiManualClock().advance(10);
+    ASSERT_EQ(fired, 1);
+    ManualClock mine;
+    TimerBackend* previous = uiSetTimerBackend(&mine);
+    uiResetTimers();
+    EXPECT_TRUE(uiSetTimer(5, 10, [](int) {}));
+    EXPECT_TRUE(mine.isRunning(5)); // still the installed backend
+    uiSetTimerBackend(previous);
+    EXPECT_FALSE(uiManualClock().isRunning(4));
+    EXPECT_EQ(uiManualClock().now(), 0u);
+    uiManualClock().advance(100);
+    EXPECT_EQ(fired, 1);
+}
+
 TEST(TimerFunctions, GoThroughTheInstalledBackend) {
     ManualClock mine;
     TimerBackend* previous = uiSetTimerBackend(&mine);

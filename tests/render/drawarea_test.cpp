@@ -1,4 +1,5 @@
 #include "render/drawarea.h"
+#include "render/scene_draw.h"
 
 #include "render/binding.h"
 #include "render/context_osmesa.h"
@@ -171,6 +172,18 @@ TEST_F(DrawareaTest, SceneDrawerRunsBetweenClearAndSwap) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(near(pixel(48, 48), 0, 255, 0));
     EXPECT_TRUE(near(pixel(16, 16), 0, 0, 77));
+}
+
+TEST_F(DrawareaTest, ResetForgetsTheSceneDrawerAndTheCachingSwitch) {
+    int calls = 0;
+    g3SetSceneDrawer([&] { ++calls; });
+    g3SetDrawCaching(false);
+    g3Reset();
+    EXPECT_TRUE(g3GetDrawCaching());
+    EXPECT_EQ(g3GetCurrentDrawarea(), -1);
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(wg3Redraw(surface.get()), 1);
+    EXPECT_EQ(calls, 0); // a drawer left by an earlier user would have run here
 }
 
 TEST_F(DrawareaTest, StartStateOfTheContext) {

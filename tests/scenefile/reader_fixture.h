@@ -2,10 +2,14 @@
 // A clean reader, geometry model and environment for statement tests; errors are recorded.
 
 #include "env/store/datastore.h"
+#include "env/store/module.h"
 #include "env/config/message_catalogue.h"
 #include "geometry/model.h"
+#include "geometry/module.h"
+#include "platform/lifecycle.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/geometry_file.h"
+#include "scenefile/module.h"
 #include "scenefile/reader.h"
 #include "support/test_support.h"
 
@@ -30,22 +34,18 @@ struct StatementTest : ::testing::Test {
         dir.mkdir("jireidb/geometry");
         state.setOrvenEnv(dir.write("odbms.set", "HOME_PATH=" + dir.path() + "\nTEMP_PATH=temp\n"));
         state.chdir(dir.path());
-        i3ResetReader();
-        i3ResetFileGroups();
-        i3SetCollection(0);
-        dbReset();
-        d3Initialize();
+        // The reader, the data store and the geometry model start clean, as do the modules that
+        // CleanState resets (the configuration).
+        d3RegisterModule();
+        dbRegisterModule();
+        i3RegisterModule();
+        lifecycle::resetAllModules();
         i3SetErrorHook([this](int code, const std::string& t, const std::string& d, const std::string& l) {
             if (code > 0) errors.push_back({code, t, d, l});
             return hookResult;
         });
     }
-    void TearDown() override {
-        i3ResetReader();
-        i3ResetFileGroups();
-        dbReset();
-        d3Terminate();
-    }
+    void TearDown() override { lifecycle::resetAllModules(); }
 
     int run(const std::string& text, const std::string& scope = "") { return i3Interpret(ctx, text, scope); }
     std::vector<int> codes() const {

@@ -175,7 +175,7 @@ struct RoundTrip : ::testing::TestWithParam<std::string> {
         dbSetUserGeometryDirectory(inStore ? std::nullopt : std::optional<std::string>(dir));
         errors.clear();
         if (isScene()) {
-            std::vector<void*> scenes;
+            std::vector<S3Scene*> scenes;
             dbLoadScene(path.c_str(), &scenes);
         } else {
             i3ReadGeometryFile(path);

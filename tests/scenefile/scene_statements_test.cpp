@@ -1,6 +1,7 @@
 #include "scene_fixture.h"
 
 #include "image/image_io.h"
+#include "platform/paths.h"
 
 TEST_F(SceneStatementTest, TimeMayBeRedefinedCameraMayNot) {
     EXPECT_EQ(run("T=TIME(1);T=TIME(2.5);"), 1);
@@ -135,6 +136,17 @@ TEST_F(SceneStatementTest, DeletingAModelDeletesItsGroups) {
     EXPECT_EQ(d3FindGroup("BOX"), nullptr);
 }
 
+TEST_F(SceneStatementTest, ReaderResetForgetsTheGeometryFilesReadForModels) {
+    EXPECT_EQ(run("M1=MODEL(box.geo);"), 1);
+    const D3Group* box = d3FindGroup("BOX");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(platform::fileNamePart(i3ModelFilePath(box)), "box.geo");
+    i3ResetReader();
+    // The group is still in the model, but no save may take it for the file any more.
+    ASSERT_EQ(d3FindGroup("BOX"), box);
+    EXPECT_EQ(i3ModelFilePath(box), "");
+}
+
 TEST_F(SceneStatementTest, EffectsReadBackIntoTheirGroup) {
     EXPECT_EQ(run("E1=EFFECT(3);E2=EFFECT(0x10);EG=EFFECTGROUP(E1,E2);S=SCENE(3D,,,,,EG,,);"), 1);
     EXPECT_TRUE(errors.empty());
@@ -148,9 +160,9 @@ TEST_F(SceneStatementTest, SceneFileLoadsThroughTheDataStore) {
     dir.write("odb/scene/two.scn",
               "C=CAMERA(1,1,1,0,0,0,0,0,1,60,1,1,100);\nA=SCENE(3D,,,,,,C,);\nB=SCENE(3D,,,,,,C,);\n");
     dbSetDB(3);
-    std::vector<void*> scenes;
+    std::vector<S3Scene*> scenes;
     EXPECT_EQ(dbLoadScene("two", &scenes), 2);
     ASSERT_EQ(scenes.size(), 2u);
-    EXPECT_EQ(static_cast<S3Scene*>(scenes[1])->name, "B");
+    EXPECT_EQ(scenes[1]->name, "B");
     EXPECT_EQ(dbLoadScene("absent", &scenes), 0);
 }

@@ -1,7 +1,8 @@
 #include "support/test_support.h"
 
-#include "env/config/environment.h"
-#include "env/config/message_catalogue.h"
+#include "env/config/module.h"
+#include "platform/lifecycle.h"
+#include "platform/timer.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,15 +54,15 @@ CleanState::CleanState() : previousUi_(uiSetBackend(&ui)) {
         oldEnv_ = v;
     }
     ::unsetenv("ORVEN_ENV");
-    e3Reset();
-    z3FreeMessage();
-    z3ShowPending(false);
+    // The platform and the configuration always, and every other module this test program has
+    // registered.
+    platformRegisterModule();
+    e3RegisterModule();
+    lifecycle::resetAllModules();
 }
 
 CleanState::~CleanState() {
-    e3Reset();
-    z3FreeMessage();
-    z3ShowPending(false);
+    lifecycle::resetAllModules();
     if (hadEnv_)
         ::setenv("ORVEN_ENV", oldEnv_.c_str(), 1);
     else

@@ -30,7 +30,8 @@ private:
 std::string readWhole(const std::string& path);
 
 // Runs the test with a recording message-box backend, the process in `dir` (when given), ORVEN_ENV
-// set as asked, and the environment and message catalogue forgotten before and after.
+// set as asked, and every registered module reset before and after (the platform's timers and the
+// configuration at least: environment, message catalogue, hand-over name).
 class CleanState {
 public:
     CleanState();

@@ -51,10 +51,10 @@ bool openDocument(MainState& state, const std::string& path) {
 
 bool openStartScene(MainState& state, const std::string& name) {
     clearDocument(state);
-    std::vector<void*> scenes;
+    std::vector<S3Scene*> scenes;
     if (dbLoadScene(name.c_str(), &scenes) <= 0 || scenes.empty()) return false;
     state.fileKind = FILE_KIND_SCENE;
-    state.currentScene = s3GetSceneIndex(static_cast<S3Scene*>(scenes.front()));
+    state.currentScene = s3GetSceneIndex(scenes.front());
     state.filePath = dbResolveScenePath(name).value_or(name);
     showDocument(state);
     return true;

@@ -4,6 +4,7 @@
 #include "modules.h"
 
 #include "env/config/environment.h"
+#include "platform/lifecycle.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -45,11 +46,17 @@ std::vector<platform::Process>& scannerPrograms() {
     return children;
 }
 
-void startScanner() {
+// Programs that have ended are collected, so that none is left a zombie. Running ones are the user's
+// (a scanner program may still be reading): they are never stopped from here.
+void collectScannerPrograms() {
     std::erase_if(scannerPrograms(), [](platform::Process& p) {
         const platform::Process::State st = p.poll();
         return st == platform::Process::State::Exited || st == platform::Process::State::Signalled;
     });
+}
+
+void startScanner() {
+    collectScannerPrograms();
     const std::string line = e3GetEnvText(EnvKey::SCANNER).value_or("");
     const std::optional<std::vector<std::string>> argv = splitCommandLine(line);
     if (!argv || argv->empty()) {
@@ -71,6 +78,7 @@ void startScanner() {
 } // namespace
 
 void installFileCommands(AppCore& core) {
+    lifecycle::registerModule({"app.file", {}, {}, collectScannerPrograms});
     CommandRegistry& c = core.commands();
     Document& doc = core.document();
     // While a placement is edited nothing may replace the groups the move window holds, and nothing

@@ -164,3 +164,10 @@ bool saveForegroundAsSgi(S3Scene* scene, const std::string& path) {
         held(Layer::Fore).file = path;
     return true;
 }
+
+void resetSceneImages() {
+    for (Layer layer : {Layer::Back, Layer::Fore}) {
+        if (held(layer).image && shown(layer) == held(layer).image.get()) show(layer, nullptr);
+        held(layer) = {};
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
+#include "platform/lifecycle.h"
 #include "platform/ui.h"
 #include "render/selection.h"
 #include "scene/scene.h"
@@ -140,6 +141,8 @@ void foreground(AppCore& core, int id) {
 } // namespace
 
 void installSceneMenuCommands(AppCore& core) {
+    // The pictures shown without a scene are held here until they are replaced, deleted or reset.
+    lifecycle::registerModule({"app.scene images", {}, {}, resetSceneImages});
     CommandRegistry& c = core.commands();
     auto sceneAndIdle = [&core] { return !core.editing() && core.document().isScene(); };
     c.add(cmd::NewSceneInFile, [&core] { newScene(core); }, sceneAndIdle);

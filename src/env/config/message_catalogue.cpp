@@ -198,6 +198,11 @@ void z3FreeMessage() {
     g_loadProblem.clear();
 }
 
+void z3Reset() {
+    z3FreeMessage();
+    g_pending = PendingMessage{};
+}
+
 const std::string& z3GetLoadProblem() { return g_loadProblem; }
 
 bool z3IsLoaded() { return g_loaded; }

@@ -29,6 +29,8 @@ void z3LoadMessage();
 void z3LoadMessageText(const std::string& content);
 // Releases the catalogue and clears the loaded flag.
 void z3FreeMessage();
+// Forgets the catalogue and the pending message (part of the configuration's reset).
+void z3Reset();
 bool z3IsLoaded();
 // Why the last load left the catalogue missing or incomplete (English, for batch runs): no file could
 // be opened, the file holds no message, or some lines could not be read. Empty when all is well.

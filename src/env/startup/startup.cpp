@@ -2,15 +2,8 @@
 
 #include "env/config/environment.h"
 #include "env/config/handover.h"
-#include "env/store/datastore.h"
-#include "env/store/datastore_images.h"
 #include "env/config/message_catalogue.h"
-#include "export/export.h"
-#include "geometry/model.h"
-#include "render/drawarea.h"
-#include "scene/scene.h"
-#include "scenefile/reader.h"
-#include "scenefile/scene_file.h"
+#include "platform/lifecycle.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 
@@ -180,36 +173,8 @@ int OpenStartRequest(int width, int height, const StartHost& host) {
 }
 
 std::vector<StartupStep> LibraryStartupSteps() {
-    // The fixed order: scene model, renderer, slot 0, geometry model, data store, then the scene,
-    // geometry and material collections and the master collection. The scene model and the renderer
-    // add their steps here as they join the program.
-    auto box = [](std::string name, std::function<bool()> run, std::string text, int code) {
-        return StartupStep{std::move(name), std::move(run), std::move(text), std::nullopt, code};
-    };
-    auto report = [](std::string name, std::function<bool()> run, std::string detail, int code) {
-        return StartupStep{std::move(name), std::move(run), "", std::move(detail), code};
-    };
-    return {
-        // The scene model starts first; the data store's scene, geometry and image loaders come with it.
-        box("s3Initialize",
-            [] {
-                i3RegisterLoaders();
-                RegisterExporters(); // .wrl and .dxf saves
-                return s3Initialize() == 1;
-            },
-            "ERROR!!! s3Initialize...\n", -1),
-        box("g3Initialize", [] { return g3Initialize() == 1; }, "ERROR!!! g3Initialize...\n", -1),
-        box("dbSetDB(0)", [] { return dbSetDB(0) == 1; }, "ERROR!!! dbSetDB( 0 )...\n", -10),
-        box("d3Initialize", [] { return d3Initialize() == 1; }, "ERROR!!! d3Initialize...\n", -2),
-        box("dbInitialize", [] { return dbInitialize() == 1; }, "ERROR!!! dbInitialize...\n", -4),
-        box("dbOpen(0)", [] { return dbOpen(0) == 1; }, "ERROR!!! dbOpenScene...\n", -5),
-        box("dbSetDB(1)", [] { return dbSetDB(1) == 1; }, "ERROR!!! dbSetDB( 1 )...\n", -10),
-        box("dbOpen(1)", [] { return dbOpen(1) == 1; }, "ERROR!!! dbOpenGeometry...\n", -6),
-        box("dbSetDB(2)", [] { return dbSetDB(2) == 1; }, "ERROR!!! dbSetDB( 2 )...\n", -10),
-        box("dbOpen(2)", [] { return dbOpen(2) == 1; }, "ERROR!!! dbOpenMaterial...\n", -7),
-        report("dbSetDB(3)", [] { return dbSetDB(3) == 1; }, "dbSetDB( 3 )", -10),
-        report("dbOpen(3)", [] { return dbOpen(3) == 1; }, "orvenimage", -8),
-    };
+    RegisterLibraryModules();
+    return lifecycle::startupSteps();
 }
 
 std::optional<int> RunLibraryStartup(const std::vector<StartupStep>& steps) {
@@ -266,30 +231,37 @@ FrameStartResult CreateDrawingFrame(const DrawingFrameHooks& frame, const std::v
 
 void StartMainWindow() { z3LoadMessage(); }
 
+std::vector<lifecycle::ShutdownStep> ShutdownSteps(const ShutdownHooks& hooks) {
+    RegisterLibraryModules();
+    std::vector<lifecycle::ShutdownStep> steps = lifecycle::shutdownSteps();
+    if (hooks.releaseWorkingRecords)
+        steps.push_back({"releaseWorkingRecords", hooks.releaseWorkingRecords, SHUTDOWN_RELEASE_WORKING_RECORDS});
+    if (hooks.printExitLine)
+        steps.push_back({"printExitLine", [] { std::fputs(" exit .....\n", stdout); }, SHUTDOWN_PRINT_EXIT_LINE});
+    if (hooks.closeDocuments)
+        steps.push_back({"closeDocuments", hooks.closeDocuments, SHUTDOWN_CLOSE_DOCUMENTS});
+    lifecycle::sortByOrder(steps);
+    return steps;
+}
+
 void RunShutdown(const ShutdownHooks& hooks) {
-    if (g_startMode == START_MODE_NONE) {
-        SetTempFileName("tmp001.txt");
-        WriteToFile(0, HANDOVER_KIND_NONE, nullptr);
-    }
-    if (hooks.releaseWorkingRecords) hooks.releaseWorkingRecords();
-    e3ClearEnv();
-    i3RunStatement("RESET();");
-    s3Initialize();
-    dbSetUserGeometryDirectory(std::nullopt);
-    for (int slot = 0; slot <= 3; ++slot) {
-        if (!dbSetDB(slot)) {
-            char detail[32];
-            std::snprintf(detail, sizeof detail, "dbSetDB( %d )", slot);
-            ReportError(-10, detail);
-        }
-    }
-    if (!dbExit()) ReportError(-10, "dbExit()");
-    dbReleaseTextures();
-    z3FreeMessage();
-    if (hooks.printExitLine) std::fputs(" exit .....\n", stdout);
-    i3ResetReader();
-    g3Terminate();
-    d3Terminate();
-    dbReleaseSceneTime();
-    if (hooks.closeDocuments) hooks.closeDocuments();
+    for (const lifecycle::ShutdownStep& step : ShutdownSteps(hooks))
+        if (step.run) step.run();
+}
+
+void startupRegisterModule() {
+    lifecycle::registerModule({
+        "startup",
+        {},
+        {{"writeHandOver",
+          [] {
+              // After a plain start the collection programs are told that no file is meant.
+              if (g_startMode == START_MODE_NONE) {
+                  SetTempFileName("tmp001.txt");
+                  WriteToFile(0, HANDOVER_KIND_NONE, nullptr);
+              }
+          },
+          100}},
+        startupReset,
+    });
 }

@@ -1,8 +1,11 @@
 #pragma once
 // How the program starts and stops: the start mode chosen by the command line, the order in which
 // the libraries start when the drawing frame is created (a failure ends the process with a fixed
-// code), the opening of a file asked for at start, and the shutdown order.
+// code), the opening of a file asked for at start, and the shutdown order. The steps themselves are
+// the ones the modules register (platform/lifecycle.h); this library runs them in order.
 // The window and vistra-tool call these; what the window itself must do comes in through hooks.
+
+#include "platform/lifecycle.h"
 
 #include <functional>
 #include <optional>
@@ -39,15 +42,19 @@ int OpenStartRequest(int width, int height, const StartHost& host);
 
 // One library's start: on failure a box captioned "Error" with `failureText` (or, when
 // `reportDetail` is set, error report -10 with that detail and no box), then the process ends.
-struct StartupStep {
-    std::string name;
-    std::function<bool()> run;
-    std::string failureText;
-    std::optional<std::string> reportDetail;
-    int exitCode = -1;
-};
+// Modules register theirs with the lifecycle registry (platform/lifecycle.h), each in its own
+// module.cpp. The libraries' keys give today's fixed order:
+//   100 i3RegisterLoaders, 110 RegisterExporters (hooks of the higher libraries), 200 s3Initialize,
+//   300 g3Initialize, 400 dbSetDB(0), 500 d3Initialize, 600 dbInitialize, 700 dbOpen(0),
+//   800 dbSetDB(1), 900 dbOpen(1), 1000 dbSetDB(2), 1100 dbOpen(2), 1200 dbSetDB(3), 1300 dbOpen(3).
+using StartupStep = lifecycle::StartupStep;
 
-// The library steps in their fixed order, as far as the libraries exist.
+// Registers every library's module (steps and reset) with the lifecycle registry, bottom-up; again
+// is harmless.
+void RegisterLibraryModules();
+
+// The registered start-up steps in their order: the libraries' (registered here first), and those
+// of any other module registered so far.
 std::vector<StartupStep> LibraryStartupSteps();
 // Runs the steps until one fails; then shows its box (or error report) and gives its exit code.
 std::optional<int> RunLibraryStartup(const std::vector<StartupStep>& steps);
@@ -84,8 +91,24 @@ struct ShutdownHooks {
     bool printExitLine = true; // " exit .....\n" on standard output
 };
 
-// The shutdown order; the libraries that exist release their state.
+// The keys of the window's shutdown hooks among the registered shutdown steps, whose keys give
+// today's fixed order:
+//   100 the empty hand-over record after a plain start, 200 releaseWorkingRecords, 300 e3ClearEnv,
+//   400 RESET(), 500 s3Initialize, 600 no user geometry directory, 700 every slot selected and
+//   dbExit, 800 dbReleaseTextures, 900 z3FreeMessage, 1000 printExitLine, 1100 i3ResetReader,
+//   1200 g3Terminate, 1300 d3Terminate, 1400 dbReleaseSceneTime, 1500 closeDocuments.
+inline constexpr int SHUTDOWN_RELEASE_WORKING_RECORDS = 200;
+inline constexpr int SHUTDOWN_PRINT_EXIT_LINE = 1000;
+inline constexpr int SHUTDOWN_CLOSE_DOCUMENTS = 1500;
+
+// The shutdown steps in their order: the registered ones (the libraries' registered first) with the
+// hooks that are set.
+std::vector<lifecycle::ShutdownStep> ShutdownSteps(const ShutdownHooks& hooks);
+// Runs them.
 void RunShutdown(const ShutdownHooks& hooks);
 
-// Forgets the start mode and path (tests).
+// Forgets the start mode and path (the start-up library's reset).
 void startupReset();
+// Registers the start-up library's own module: the hand-over record written at shutdown after a
+// plain start, and startupReset.
+void startupRegisterModule();

@@ -195,12 +195,12 @@ std::optional<std::string> dbResolveGeometryPath(const std::string& name) {
 
 void dbSetLoaders(DbLoaders loaders) { g_loaders = std::move(loaders); }
 
-int dbLoadScene(const char* name, std::vector<void*>* scenes) {
+int dbLoadScene(const char* name, std::vector<S3Scene*>* scenes) {
     if (scenes) scenes->clear();
     if (!name || !g_loaders.loadScene) return 0;
     std::optional<std::string> path = dbResolveScenePath(name);
     if (!path) return 0;
-    std::vector<void*> added = g_loaders.loadScene(*path);
+    std::vector<S3Scene*> added = g_loaders.loadScene(*path);
     if (scenes) *scenes = added;
     return static_cast<int>(added.size());
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct D3Group;
+struct S3Scene;
 
 inline constexpr int DB_SLOTS = 10;
 
@@ -63,14 +64,14 @@ std::optional<std::string> dbResolveGeometryPath(const std::string& name);
 // it registers them at start.
 struct DbLoaders {
     // Reads a scene file into the scene model; returns the scenes it added, in order.
-    std::function<std::vector<void*>(const std::string& path)> loadScene;
+    std::function<std::vector<S3Scene*>(const std::string& path)> loadScene;
     // Loads a geometry file; returns its top groups (the file's groups that are roots), none on failure.
     std::function<std::vector<D3Group*>(const std::string& path)> loadGeometry;
 };
 void dbSetLoaders(DbLoaders loaders);
 
 // The number of scenes the file added (0 on any failure), with the scenes.
-int dbLoadScene(const char* name, std::vector<void*>* scenes);
+int dbLoadScene(const char* name, std::vector<S3Scene*>* scenes);
 // 1 with the loaded geometry's first top group, or 0.
 int dbLoadGeometry(const char* name, D3Group** holder);
 // The number of top groups of the loaded geometry file (0 on any failure), with the groups in the

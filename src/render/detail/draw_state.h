@@ -98,6 +98,8 @@ ContextCache* currentContextCache();
 // Forgets the caches of a context about to be deleted (its objects go with it).
 void dropContextCaches(const Wg3Context* context);
 void dropAllContextCaches();
+// The scene drawing's state as at the start of the process (the caches must be dropped already).
+void resetSceneDrawState();
 
 // ---------------------------------------------------------------------------------------------------
 // Cursor-keeping OpenGL calls (materials_gl.cpp)

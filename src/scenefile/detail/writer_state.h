@@ -43,7 +43,7 @@ public:
 
     // The group being saved as the file's document: written with its contents even when it stands
     // for an included file.
-    const void* document = nullptr;
+    const D3Group* document = nullptr;
 
     int faceCounter = 0;
     int lineCounter = 0;

@@ -4,6 +4,7 @@
 
 #include "bundled_store.h"
 #include "geometry/model.h"
+#include "platform/lifecycle.h"
 #include "platform/paths.h"
 #include "render/drawarea.h"
 #include "render/view.h"
@@ -167,4 +168,21 @@ TEST_F(AppCoreScript, SaveAsOfAnEditedSceneTakesCopiesOfItsModelsAndLeavesTheOri
     EXPECT_FALSE(model.empty());
     EXPECT_NE(model, original);
     EXPECT_NE(testing_support::readWhole(copy).find("plan.geo"), std::string::npos);
+}
+
+// The core's feature modules take part in the program's lifecycle: a reset lets go of the picture
+// held for a geometry file, and the draw area no longer shows it.
+TEST_F(AppCoreScript, AResetLetsGoOfTheBackgroundHeldWithoutAScene) {
+    EXPECT_TRUE(lifecycle::isModuleRegistered("app.scene images"));
+    EXPECT_TRUE(lifecycle::isModuleRegistered("app.file"));
+    ASSERT_TRUE(core.document().open("odb/geometry/demo.geo"));
+    names.push_back(VISTRA_DATA_DIR "/odb/texture/sgi/grass.sgi");
+    ASSERT_TRUE(core.commands().run(cmd::BackgroundSet));
+    ASSERT_NE(g3CurrentDrawareaRecord()->backImage, nullptr);
+    // The application's modules let go first (they were registered last), so the draw area never
+    // points at a freed picture while the renderer forgets its draw areas.
+    lifecycle::resetAllModules();
+    EXPECT_EQ(g3CurrentDrawareaRecord(), nullptr);
+    ASSERT_EQ(g3CreateDrawarea(), 0);
+    EXPECT_EQ(g3CurrentDrawareaRecord()->backImage, nullptr);
 }

@@ -138,6 +138,26 @@ TEST_F(SceneImages, WithoutASceneOnlyTheDrawAreaShowsThePictures) {
     EXPECT_FALSE(deleteBackground(nullptr));
 }
 
+TEST_F(SceneImages, ResetLetsGoOfThePicturesHeldWithoutASceneAndNothingShowsThemAfter) {
+    ASSERT_TRUE(setBackgroundFromFile(nullptr, picture("ground.sgi", packRgba(1, 2, 3), packRgba(4, 5, 6))));
+    ASSERT_TRUE(makeForegroundFromBackground(nullptr).made);
+    ASSERT_NE(g3GetForeImage(), nullptr);
+
+    resetSceneImages();
+    EXPECT_EQ(g3GetBackImage(), nullptr);
+    EXPECT_EQ(g3GetForeImage(), nullptr);
+    EXPECT_FALSE(saveForegroundAsSgi(nullptr, dir.file("left.sgi")));
+    clean.ui.clear();
+    EXPECT_FALSE(makeForegroundFromBackground(nullptr).made);
+    EXPECT_TRUE(shown(3314));
+
+    // A scene's picture is the scene model's: the reset leaves it shown.
+    S3Scene* scene = s3CreateDefaultScene();
+    ASSERT_TRUE(setBackgroundFromFile(scene, picture("sky.sgi", packRgba(1, 1, 1), packRgba(2, 2, 2))));
+    resetSceneImages();
+    EXPECT_EQ(g3GetBackImage(), scene->backImage->image.get());
+}
+
 TEST_F(SceneImages, ForegroundNeedsABackgroundAndNoForeground) {
     S3Scene* scene = s3CreateDefaultScene();
     EXPECT_FALSE(makeForegroundFromBackground(scene).made);

@@ -283,10 +283,44 @@ TEST_F(StartupTest, ShutdownAfterAHandOverStartLeavesTmp001Alone) {
 TEST_F(StartupTest, LibraryStepsRunInTheFixedOrder) {
     std::vector<std::string> names;
     for (const StartupStep& step : LibraryStartupSteps()) names.push_back(step.name);
-    const std::vector<std::string> expected = {"s3Initialize", "g3Initialize", "dbSetDB(0)", "d3Initialize",
-                                               "dbInitialize", "dbOpen(0)",    "dbSetDB(1)", "dbOpen(1)",
-                                               "dbSetDB(2)",   "dbOpen(2)",    "dbSetDB(3)", "dbOpen(3)"};
+    // The loaders and exporters are plugged in first: the scene model's start needs them.
+    const std::vector<std::string> expected = {"i3RegisterLoaders", "RegisterExporters", "s3Initialize",
+                                               "g3Initialize",      "dbSetDB(0)",        "d3Initialize",
+                                               "dbInitialize",      "dbOpen(0)",         "dbSetDB(1)",
+                                               "dbOpen(1)",         "dbSetDB(2)",        "dbOpen(2)",
+                                               "dbSetDB(3)",        "dbOpen(3)"};
     EXPECT_EQ(names, expected);
     EXPECT_FALSE(RunLibraryStartup(LibraryStartupSteps()));
     EXPECT_TRUE(state.ui.boxes.empty());
+    // Asking again registers nothing twice.
+    EXPECT_EQ(LibraryStartupSteps().size(), expected.size());
+}
+
+TEST_F(StartupTest, ShutdownStepsRunInTheFixedOrder) {
+    auto names = [](const ShutdownHooks& hooks) {
+        std::vector<std::string> out;
+        for (const lifecycle::ShutdownStep& step : ShutdownSteps(hooks)) out.push_back(step.name);
+        return out;
+    };
+    const std::vector<std::string> expected = {
+        "writeHandOver",  "releaseWorkingRecords", "e3ClearEnv",    "RESET()",
+        "s3Initialize",   "dbSetUserGeometryDirectory", "dbExit",   "dbReleaseTextures",
+        "z3FreeMessage",  "printExitLine",         "i3ResetReader", "g3Terminate",
+        "d3Terminate",    "dbReleaseSceneTime",    "closeDocuments"};
+    EXPECT_EQ(names({[] {}, [] {}, true}), expected);
+    // Hooks that are not set have no step.
+    std::vector<std::string> bare = expected;
+    std::erase_if(bare, [](const std::string& n) {
+        return n == "releaseWorkingRecords" || n == "printExitLine" || n == "closeDocuments";
+    });
+    EXPECT_EQ(names({nullptr, nullptr, false}), bare);
+}
+
+TEST_F(StartupTest, ShutdownReleasesTheWorkingRecordsWhileTheCatalogueIsLoadedAndClosesDocumentsLast) {
+    StartMainWindow();
+    z3LoadMessageText("E 1326 %s\n");
+    std::vector<std::string> seen;
+    RunShutdown({[&] { seen.push_back(std::string("release ") + (z3IsLoaded() ? "catalogue" : "none")); },
+                 [&] { seen.push_back(std::string("close ") + (z3IsLoaded() ? "catalogue" : "none")); }, false});
+    EXPECT_EQ(seen, (std::vector<std::string>{"release catalogue", "close none"}));
 }

@@ -88,18 +88,20 @@ TEST_F(DataStoreTest, OpeningFilesSetsAndClearsTheUserDirectory) {
 
 TEST_F(DataStoreTest, LoadsGoThroughTheRegisteredLoaders) {
     std::vector<std::string> asked;
+    // The store only hands the loader's scenes on: any address stands for one.
+    S3Scene* const given = reinterpret_cast<S3Scene*>(&asked);
     dbSetLoaders({[&](const std::string& p) {
                       asked.push_back(p);
-                      return std::vector<void*>{&asked};
+                      return std::vector<S3Scene*>{given};
                   },
                   [&](const std::string& p) -> std::vector<D3Group*> {
                       asked.push_back(p);
                       return {};
                   }});
     dbSetDB(3);
-    std::vector<void*> scenes;
+    std::vector<S3Scene*> scenes;
     EXPECT_EQ(dbLoadScene("park", &scenes), 1);
-    EXPECT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes, std::vector<S3Scene*>{given});
     D3Group* holder = reinterpret_cast<D3Group*>(&asked);
     EXPECT_EQ(dbLoadGeometry("tree", &holder), 0); // the loader found no group
     EXPECT_EQ(holder, nullptr);

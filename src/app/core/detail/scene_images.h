@@ -45,3 +45,7 @@ ForegroundMade makeForegroundFromBackground(S3Scene* scene);
 // Writes the foreground as an SGI file with alpha. With a scene its foreground then refers to that
 // file. False when there is no foreground or the file could not be written (the writer said why).
 bool saveForegroundAsSgi(S3Scene* scene, const std::string& path);
+
+// Lets go of the pictures held without a scene (this module's reset); a draw area still showing one
+// of them shows none, so that it never draws a picture that is gone.
+void resetSceneImages();

@@ -102,6 +102,41 @@ public:
                     f(k);
     }
 
+    // The indexed node nearest to p, searched in growing squares of cells around it; -1 when none.
+    int nearestNode(const Vec2& p, double& distance2) const {
+        int best = -1;
+        distance2 = std::numeric_limits<double>::infinity();
+        const int ci = cx(p.x), cj = cy(p.y);
+        const double cell = std::min(1 / sx_, 1 / sy_);
+        for (int r = 0; r <= std::max(nx_, ny_); ++r) {
+            if (best >= 0 && (r - 1) * cell > std::sqrt(distance2)) break;
+            for (int j = cj - r; j <= cj + r; ++j)
+                for (int i = ci - r; i <= ci + r; i += (j == cj - r || j == cj + r || r == 0) ? 1 : 2 * r) {
+                    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) continue;
+                    for (int k : cells_[static_cast<std::size_t>(j) * nx_ + i]) {
+                        const double dx = nodes_[k].at.x - p.x, dy = nodes_[k].at.y - p.y;
+                        if (dx * dx + dy * dy < distance2) {
+                            distance2 = dx * dx + dy * dy;
+                            best = k;
+                        }
+                    }
+                }
+        }
+        return best;
+    }
+
+    // Even-odd test of p against the outer outline alone, through the band of edges at its height.
+    bool insideOutline(const Vec2& p) const {
+        bool inside = false;
+        for (int k : bands_[band(p.y)]) {
+            if (!nodes_[k].outline) continue;
+            const Vec2& a = nodes_[k].at;
+            const Vec2& b = nodes_[nodes_[k].next].at;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        }
+        return inside;
+    }
+
     // Whether b lies within the corner of the face at node k.
     bool seesInside(int k, const Vec2& b) const {
         const Vec2& prev = nodes_[nodes_[k].prev].at;
@@ -178,24 +213,20 @@ int signOfArea(const std::vector<Vec2>& flat, std::size_t first, std::size_t cou
 }
 
 // The point of the face nearest to any point of the hole, for holes that poke out of the face (map
-// data holds such). Rare, so a plain search.
+// data holds such).
 int nearestTo(const GrowingFace& face, const std::vector<Vec2>& flat, std::size_t first, std::size_t count,
               std::size_t& from, double& distance2) {
-    const std::vector<Node>& nodes = face.nodes();
     int best = -1;
-    double bestD = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        if (!face.indexed(static_cast<int>(k))) continue;
-        for (std::size_t h = first; h < first + count; ++h) {
-            const double dx = nodes[k].at.x - flat[h].x, dy = nodes[k].at.y - flat[h].y;
-            if (dx * dx + dy * dy < bestD) {
-                bestD = dx * dx + dy * dy;
-                best = static_cast<int>(k);
-                from = h - first;
-            }
+    distance2 = std::numeric_limits<double>::infinity();
+    for (std::size_t h = first; h < first + count; ++h) {
+        double d2 = 0;
+        const int k = face.nearestNode(flat[h], d2);
+        if (k >= 0 && d2 < distance2) {
+            distance2 = d2;
+            best = k;
+            from = h - first;
         }
     }
-    distance2 = bestD;
     return best;
 }
 
@@ -213,7 +244,9 @@ D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecor
         holePoints.points.insert(holePoints.points.end(), h.points.begin(), h.points.end());
     u2MukiMuki(outer, holePoints);
 
-    std::vector<D3Point> source(outer.points.begin(), outer.points.end());
+    std::vector<D3Point> source;
+    source.reserve(outer.points.size() + holePoints.points.size());
+    source.insert(source.end(), outer.points.begin(), outer.points.end());
     source.insert(source.end(), holePoints.points.begin(), holePoints.points.end());
     for (std::size_t k = outer.points.size(); k < source.size(); ++k)
         source[k].flags &= ~D3_POINT_SEAM;
@@ -288,9 +321,8 @@ D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecor
             std::size_t from = start;
             const int nearest = nearestTo(face, flat, hole.first, hole.count, from, distance2);
             bool within = distance2 == 0;
-            const std::span<const Vec2> outline(flat.data(), n);
             for (std::size_t k = 0; k < hole.count && !within; ++k)
-                within = insideRing(outline, flat[hole.first + k]);
+                within = face.insideOutline(flat[hole.first + k]);
             if (!within) {
                 target = -1;
             } else if (target < 0) {
@@ -307,8 +339,7 @@ D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecor
         const bool backwards = signOfArea(flat, hole.first, hole.count) > 0;
         std::vector<int> ring;
         ring.reserve(hole.count + 2);
-        const int copyOfTarget = face.addNode(nodes[target].at, nodes[target].point, true);
-        nodes[copyOfTarget].outline = nodes[target].outline;
+        const int copyOfTarget = face.addNode(nodes[target].at, nodes[target].point, true); // starts the seam
         ring.push_back(copyOfTarget);
         for (std::size_t k = 0; k < hole.count; ++k) {
             const std::size_t at =

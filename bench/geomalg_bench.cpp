@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,6 +90,26 @@ D3FaceRecord joinedOneByOne(const std::string& name, int& holes) {
     return face;
 }
 
+// The triangles' unsigned area over the rings' (outline less holes), as earcut's tests measure it.
+double coverage(const std::string& name, const D3FaceRecord& face, const std::vector<std::array<int, 3>>& tris) {
+    auto ringArea = [](const std::vector<D3Point>& r) {
+        double s = 0;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            s += r[i].x * r[(i + 1) % r.size()].y - r[(i + 1) % r.size()].x * r[i].y;
+        return std::fabs(s) / 2;
+    };
+    const auto rings = readRings(name);
+    double expected = ringArea(rings[0]);
+    for (std::size_t k = 1; k < rings.size(); ++k)
+        expected -= ringArea(rings[k]);
+    double area = 0;
+    for (const auto& t : tris) {
+        const D3Point &a = face.points[t[0]], &b = face.points[t[1]], &c = face.points[t[2]];
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+    }
+    return area / expected;
+}
+
 void triangulateFixture(benchmark::State& state, const std::string& name) {
     int holes = 0;
     const auto [outer, holeFaces] = ringsAsFaces(name);
@@ -103,6 +124,7 @@ void triangulateFixture(benchmark::State& state, const std::string& name) {
     state.counters["points"] = face.count();
     state.counters["holes"] = holes;
     state.counters["triangles"] = static_cast<double>(tris.size());
+    state.counters["coverage"] = coverage(name, face, tris);
     state.counters["done"] = status == U2TriangulateStatus::Done ? 1 : 0;
     state.counters["mended"] = status == U2TriangulateStatus::Mended ? 1 : 0;
 }

@@ -22,7 +22,7 @@ struct Node {
     int point = 0; // index into the joined face's source points
     int prev = 0, next = 0;
     bool seam = false;
-    bool outline = false; // a point of the outer face (or a copy of one)
+    bool outline = false; // its edge is one of the outer face's own
 };
 
 struct Box {
@@ -37,8 +37,8 @@ public:
         const double w = std::max(box.x1 - box.x0, 1e-300), h = std::max(box.y1 - box.y0, 1e-300);
         const double cells = std::max(1.0, static_cast<double>(points) / 2);
         const double side = std::sqrt(w * h / cells);
-        nx_ = std::clamp(static_cast<int>(w / side), 1, 1024);
-        ny_ = std::clamp(static_cast<int>(h / side), 1, 1024);
+        nx_ = static_cast<int>(std::clamp(w / side, 1.0, 1024.0));
+        ny_ = static_cast<int>(std::clamp(h / side, 1.0, 1024.0));
         sx_ = nx_ / w;
         sy_ = ny_ / h;
         bands_.resize(static_cast<std::size_t>(ny_));
@@ -58,12 +58,8 @@ public:
         return static_cast<int>(nodes_.size()) - 1;
     }
 
-    bool indexed(int k) const { return indexed_[static_cast<std::size_t>(k)] != 0; }
-
     // Puts the node and its edge (to its next) into the indexes.
     void index(int k) {
-        if (indexed_.size() <= static_cast<std::size_t>(k)) indexed_.resize(nodes_.size(), 0);
-        indexed_[static_cast<std::size_t>(k)] = 1;
         const Vec2& a = nodes_[k].at;
         const Vec2& b = nodes_[nodes_[k].next].at;
         for (int j = band(std::min(a.y, b.y)); j <= band(std::max(a.y, b.y)); ++j)
@@ -148,8 +144,9 @@ public:
 
 private:
     int band(double y) const { return cy(y); }
-    int cx(double x) const { return std::clamp(static_cast<int>((x - box_.x0) * sx_), 0, nx_ - 1); }
-    int cy(double y) const { return std::clamp(static_cast<int>((y - box_.y0) * sy_), 0, ny_ - 1); }
+    // Clamped before the conversion: a flat box gives huge scales.
+    int cx(double x) const { return static_cast<int>(std::clamp((x - box_.x0) * sx_, 0.0, nx_ - 1.0)); }
+    int cy(double y) const { return static_cast<int>(std::clamp((y - box_.y0) * sy_, 0.0, ny_ - 1.0)); }
     std::size_t cell(const Vec2& p) const { return static_cast<std::size_t>(cy(p.y)) * nx_ + cx(p.x); }
 
     Box box_;
@@ -158,7 +155,6 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::vector<int>> bands_;
     std::vector<std::vector<int>> cells_;
-    std::vector<char> indexed_;
 };
 
 // The node of the face that the hole's leftmost point m joins to, or -1 when nothing lies to its left.
@@ -237,6 +233,10 @@ D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecor
     if (statuses) statuses->assign(holes.size(), U2JoinStatus::MissingFace);
     D3FaceRecord joined;
     if (outer.points.size() < 3) return joined;
+    auto finite = [](const D3Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    if (!std::all_of(outer.points.begin(), outer.points.end(), finite)) return joined;
+    for (const D3FaceRecord& h : holes)
+        if (!std::all_of(h.points.begin(), h.points.end(), finite)) return joined;
 
     // The holes' attributes are fitted from the outline once, over all their points together.
     D3FaceRecord holePoints;

@@ -41,7 +41,7 @@ D3FaceRecord u2Lobang(const D3FaceRecord& outer, const D3FaceRecord& hole, U2Joi
 // on the outline; no messages are shown. `statuses`, when given, receives one entry per hole: Joined,
 // MissingFace (no points), or Crossing (a hole with area whose leftmost point lies outside the face;
 // it is left out). Attributes as u2MukiMuki, kind 2; an empty face when the outer face has fewer than
-// 3 points.
+// 3 points or any point is not a finite number.
 D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecord> holes,
                           std::vector<U2JoinStatus>* statuses = nullptr);
 

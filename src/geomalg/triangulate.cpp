@@ -343,9 +343,10 @@ private:
     int count_ = 0;
 };
 
-// What the ear order leaves when the outline touches or crosses itself (the seams of holes that touch,
-// clipped map tiles that run back along their border) is finished here: local twists are cut off, and
-// a polygon that still has no ear is split along a diagonal into two that are cut on their own.
+// Where the ear order gets stuck, because the outline touches or crosses itself (the seams of holes
+// that touch, clipped map tiles that run back along their border), the face is cut afresh here: local
+// twists are cut off, ears are taken strictly, and a polygon that still has no ear is split along a
+// diagonal into two that are cut on their own.
 
 // Point t strictly between a and b on their segment.
 bool strictlyOn(const Vec2& a, const Vec2& b, const Vec2& t) {

@@ -26,7 +26,8 @@ U2TriangulateStatus u2Triangulate(std::span<const D3Point> points, std::vector<s
 // Receives one triangle: a three-point face carrying the source face's record.
 using U2TriangleSink = std::function<void(const D3FaceRecord& triangle)>;
 
-// Triangulates a concave face and hands each triangle to `draw`: 0 when done, -1 when refused.
+// Triangulates a concave face and hands each triangle to `draw`: 0 when done (Done or Mended), -1 when
+// refused.
 // A face without area asks the user what it is (caption "面データ異常"): Yes makes it a line, No
 // drops the concave kind (kind 3), Cancel keeps its kind; nothing is drawn. A face that cannot be cut
 // becomes kind 3 silently, and nothing is drawn. Fewer than 3 points are refused; 3 points are drawn

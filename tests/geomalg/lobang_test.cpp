@@ -297,3 +297,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {U2JoinStatus::Crossing, U2JoinStatus::MissingFace, U2JoinStatus::Joined},
                  96}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LobangMany, PointsThatAreNoNumbersGiveAnEmptyFace) {
+    CleanState state;
+    std::vector<D3FaceRecord> holes{faceOf(kHole)};
+    holes[0].points[2].y = std::nan("");
+    EXPECT_EQ(u2LobangMany(faceOf(kOuter), holes).count(), 0);
+    EXPECT_EQ(u2LobangMany(faceOf({{0, 0}, {10, 0}}), {}).count(), 0);
+}

@@ -128,7 +128,8 @@ public:
             if (!nodes_[k].outline) continue;
             const Vec2& a = nodes_[k].at;
             const Vec2& b = nodes_[nodes_[k].next].at;
-            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
         }
         return inside;
     }
@@ -183,7 +184,8 @@ int bridgeFor(const GrowingFace& face, const Vec2& m, bool& outside) {
         face.forEachNodeIn(x0, y0, m.x, y1, [&](int k) {
             const Vec2& c = nodes[k].at;
             if (k == chosen || c.x >= m.x || c.x < x0 || c.y < y0 || c.y > y1) return;
-            const double s1 = turn(m, h, c) * orient, s2 = turn(h, p, c) * orient, s3 = turn(p, m, c) * orient;
+            const double s1 = turn(m, h, c) * orient, s2 = turn(h, p, c) * orient,
+                         s3 = turn(p, m, c) * orient;
             if (s1 < 0 || s2 < 0 || s3 < 0) return;
             const double dx = m.x - c.x;
             const double tangent = std::fabs(c.y - m.y) / dx;
@@ -233,7 +235,9 @@ D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecor
     if (statuses) statuses->assign(holes.size(), U2JoinStatus::MissingFace);
     D3FaceRecord joined;
     if (outer.points.size() < 3) return joined;
-    auto finite = [](const D3Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    auto finite = [](const D3Point& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
     if (!std::all_of(outer.points.begin(), outer.points.end(), finite)) return joined;
     for (const D3FaceRecord& h : holes)
         if (!std::all_of(h.points.begin(), h.points.end(), finite)) return joined;
@@ -283,8 +287,8 @@ D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecor
 
     // The holes from left to right by their leftmost points.
     struct Hole {
-        std::size_t index;  // in `holes`
-        std::size_t first;  // its first point in `source`
+        std::size_t index; // in `holes`
+        std::size_t first; // its first point in `source`
         std::size_t count;
         std::size_t lowest; // its leftmost point, counted from `first`
     };

@@ -1,5 +1,7 @@
-// Triangulating real-world outlines: the earcut@1.4.2 fixtures (tests/fixtures/earcut), each joined into
-// one seamed outline beforehand; one iteration triangulates the whole outline once.
+// Triangulating real-world outlines: the earcut@1.4.2 fixtures (tests/fixtures/earcut). triangulateFixture
+// cuts the outline joined beforehand; joinFixture joins the holes one at a time (u2Lobang, with its
+// checks), joinManyFixture all at once (u2LobangMany); joinAndTriangulate does what earcut does from the
+// rings, holes included: compare it with bench/earcut_times.mjs run in the same session.
 
 #include "geomalg/lobang.h"
 #include "geomalg/triangulate.h"
@@ -7,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -45,8 +50,27 @@ std::vector<std::vector<D3Point>> readRings(const std::string& name) {
     return rings;
 }
 
-// Holes that cannot be joined (the fixtures hold some that touch or cross the outline) are left out.
-D3FaceRecord joined(const std::string& name, int& holes) {
+std::pair<D3FaceRecord, std::vector<D3FaceRecord>> ringsAsFaces(const std::string& name) {
+    const auto rings = readRings(name);
+    std::pair<D3FaceRecord, std::vector<D3FaceRecord>> faces;
+    faces.first.points = rings.at(0);
+    for (std::size_t k = 1; k < rings.size(); ++k) {
+        faces.second.emplace_back();
+        faces.second.back().points = rings[k];
+    }
+    return faces;
+}
+
+D3FaceRecord joinedAtOnce(const D3FaceRecord& outer, const std::vector<D3FaceRecord>& holes, int& joined) {
+    std::vector<U2JoinStatus> statuses;
+    D3FaceRecord face = u2LobangMany(outer, holes, &statuses);
+    joined = static_cast<int>(std::count(statuses.begin(), statuses.end(), U2JoinStatus::Joined));
+    return face;
+}
+
+// One hole at a time through u2Lobang: holes it refuses (the fixtures hold some that touch or cross
+// the outline) are left out.
+D3FaceRecord joinedOneByOne(const std::string& name, int& holes) {
     RecordingUi quiet;
     ScopedUiBackend scoped(&quiet);
     const auto rings = readRings(name);
@@ -66,9 +90,30 @@ D3FaceRecord joined(const std::string& name, int& holes) {
     return face;
 }
 
+// The triangles' unsigned area over the rings' (outline less holes), as earcut's tests measure it.
+double coverage(const std::string& name, const D3FaceRecord& face, const std::vector<std::array<int, 3>>& tris) {
+    auto ringArea = [](const std::vector<D3Point>& r) {
+        double s = 0;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            s += r[i].x * r[(i + 1) % r.size()].y - r[(i + 1) % r.size()].x * r[i].y;
+        return std::fabs(s) / 2;
+    };
+    const auto rings = readRings(name);
+    double expected = ringArea(rings[0]);
+    for (std::size_t k = 1; k < rings.size(); ++k)
+        expected -= ringArea(rings[k]);
+    double area = 0;
+    for (const auto& t : tris) {
+        const D3Point &a = face.points[t[0]], &b = face.points[t[1]], &c = face.points[t[2]];
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+    }
+    return area / expected;
+}
+
 void triangulateFixture(benchmark::State& state, const std::string& name) {
     int holes = 0;
-    const D3FaceRecord face = joined(name, holes);
+    const auto [outer, holeFaces] = ringsAsFaces(name);
+    const D3FaceRecord face = joinedAtOnce(outer, holeFaces, holes);
     std::vector<std::array<int, 3>> tris;
     U2TriangulateStatus status = U2TriangulateStatus::Done;
     for (auto _ : state) {
@@ -79,13 +124,42 @@ void triangulateFixture(benchmark::State& state, const std::string& name) {
     state.counters["points"] = face.count();
     state.counters["holes"] = holes;
     state.counters["triangles"] = static_cast<double>(tris.size());
+    state.counters["coverage"] = coverage(name, face, tris);
     state.counters["done"] = status == U2TriangulateStatus::Done ? 1 : 0;
+    state.counters["mended"] = status == U2TriangulateStatus::Mended ? 1 : 0;
+}
+
+void joinManyFixture(benchmark::State& state, const std::string& name) {
+    const auto [outer, holeFaces] = ringsAsFaces(name);
+    int holes = 0;
+    for (auto _ : state) {
+        D3FaceRecord face = joinedAtOnce(outer, holeFaces, holes);
+        benchmark::DoNotOptimize(face.points.data());
+    }
+    state.counters["holes"] = holes;
+}
+
+void joinAndTriangulate(benchmark::State& state, const std::string& name) {
+    const auto [outer, holeFaces] = ringsAsFaces(name);
+    int holes = 0;
+    std::vector<std::array<int, 3>> tris;
+    U2TriangulateStatus status = U2TriangulateStatus::Done;
+    for (auto _ : state) {
+        const D3FaceRecord face = joinedAtOnce(outer, holeFaces, holes);
+        tris.clear();
+        status = u2Triangulate(face.points, tris);
+        benchmark::DoNotOptimize(tris.data());
+    }
+    state.counters["holes"] = holes;
+    state.counters["triangles"] = static_cast<double>(tris.size());
+    state.counters["complete"] =
+        status == U2TriangulateStatus::Done || status == U2TriangulateStatus::Mended ? 1 : 0;
 }
 
 void joinFixture(benchmark::State& state, const std::string& name) {
     int holes = 0;
     for (auto _ : state) {
-        D3FaceRecord face = joined(name, holes);
+        D3FaceRecord face = joinedOneByOne(name, holes);
         benchmark::DoNotOptimize(face.points.data());
     }
     state.counters["holes"] = holes;
@@ -98,5 +172,10 @@ BENCHMARK_CAPTURE(triangulateFixture, water, std::string("water"))->Unit(benchma
 BENCHMARK_CAPTURE(triangulateFixture, water_huge, std::string("water-huge"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(joinFixture, water, std::string("water"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(joinFixture, water_huge, std::string("water-huge"))->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(joinManyFixture, water, std::string("water"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(joinManyFixture, water_huge, std::string("water-huge"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(joinAndTriangulate, water, std::string("water"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(joinAndTriangulate, water_huge, std::string("water-huge"))->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

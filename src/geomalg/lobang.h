@@ -34,6 +34,17 @@ enum class U2JoinStatus { Joined, MissingFace, Crossing, NoSeam };
 D3FaceRecord u2Lobang(const D3FaceRecord& outer, const D3FaceRecord& hole);
 D3FaceRecord u2Lobang(const D3FaceRecord& outer, const D3FaceRecord& hole, U2JoinStatus& status);
 
+// The outer face with every hole joined in at once, for faces with many holes (map data): the holes
+// are taken from left to right, and each is seamed from its leftmost point to the nearest point of the
+// face seen to its left, found through a spatial index (about n log n in all the points). Holes that
+// touch the outline or one another are joined all the same, and so are slivers without area that lie
+// on the outline; no messages are shown. `statuses`, when given, receives one entry per hole: Joined,
+// MissingFace (no points), or Crossing (a hole with area whose leftmost point lies outside the face;
+// it is left out). Attributes as u2MukiMuki, kind 2; an empty face when the outer face has fewer than
+// 3 points or any point is not a finite number.
+D3FaceRecord u2LobangMany(const D3FaceRecord& outer, std::span<const D3FaceRecord> holes,
+                          std::vector<U2JoinStatus>* statuses = nullptr);
+
 // Chooses the seam: the nearest pair (Ai, Bj) whose segment meets no other edge of either face and
 // does not start at a seam point, and rotates both lists so that Ai and Bj come first. 1, or 0 with the
 // lists unchanged when no pair is admissible. Pairs at distance 0 (where the hole touches the outline)

@@ -29,6 +29,16 @@ bool collinear(const Vec2& prev, const Vec2& k, const Vec2& next) {
     return std::fabs((k.y - prev.y) * (next.x - k.x) - (next.y - k.y) * (k.x - prev.x)) <= kFlatTolerance;
 }
 
+bool samePlace(const Vec2& a, const Vec2& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+bool crossProperly(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    const int s1 = signOf(turn(a, b, c)), s2 = signOf(turn(a, b, d));
+    const int s3 = signOf(turn(c, d, a)), s4 = signOf(turn(c, d, b));
+    return s1 * s2 < 0 && s3 * s4 < 0;
+}
+
 // Uniform grid over the points, so that the point-in-triangle tests of an ear look only at the
 // points near it. Removed points stay in their cells and are skipped.
 class PointGrid {
@@ -95,8 +105,13 @@ private:
 // plain method would find the same answer, without scanning the whole list again.
 class EarClipper {
 public:
-    EarClipper(std::vector<Vec2> pts, std::vector<std::array<int, 3>>& out)
-        : p_(std::move(pts)), out_(out), grid_(p_) {
+    // A strict clipper takes no ear with another point on its border, nor one into which the outline
+    // runs from a point at one of its corners (where a seam or a touching hole meets it), and has no
+    // fallback ears: on outlines that touch themselves its ears never overlap.
+    // With `crossings` it also takes no ear that an edge near it runs through.
+    EarClipper(std::vector<Vec2> pts, std::vector<std::array<int, 3>>& out, bool strict = false,
+               bool crossings = false)
+        : p_(std::move(pts)), out_(out), grid_(p_), strict_(strict), crossings_(crossings) {
         const int n = static_cast<int>(p_.size());
         prev_.resize(n);
         next_.resize(n);
@@ -131,6 +146,19 @@ public:
             }
         }
         return true;
+    }
+
+    // The corners still in the polygon, in list order (what is left when run() gave up).
+    std::vector<int> remaining() const {
+        std::vector<int> ring;
+        const int start = first();
+        if (start < 0) return ring;
+        int k = start;
+        do {
+            ring.push_back(k);
+            k = next_[k];
+        } while (k != start && static_cast<int>(ring.size()) <= count_);
+        return ring;
     }
 
 private:
@@ -200,10 +228,39 @@ private:
         const double ya = std::min({pa.y, pv.y, pb.y}), yb = std::max({pa.y, pv.y, pb.y});
         int inside = -1;
         boundary_.clear();
+        // In strict mode: the outline runs into the ear from point t at one of its corners.
+        auto runsIn = [&](int t) {
+            const Vec2& pt = p_[t];
+            for (int nb : {prev_[t], next_[t]}) {
+                const Vec2& q = p_[nb];
+                const bool inAB = signOf(turn(pa, pv, q)) > 0, inBC = signOf(turn(pv, pb, q)) > 0,
+                           inCA = signOf(turn(pb, pa, q)) > 0;
+                if (samePlace(pt, pa) && inAB && inCA) return true;
+                if (samePlace(pt, pv) && inAB && inBC) return true;
+                if (samePlace(pt, pb) && inBC && inCA) return true;
+            }
+            return false;
+        };
         grid_.forEachIn(xa, ya, xb, yb, [&](int t) {
             if (!alive_[t] || t == a || t == v || t == b) return true;
             const Vec2& pt = p_[t];
             if (pt.x < xa || pt.x > xb || pt.y < ya || pt.y > yb) return true;
+            if (crossings_) {
+                // An edge of a crossing outline can run through the ear with no point inside it.
+                for (int nb : {prev_[t], next_[t]}) {
+                    const Vec2& q = p_[nb];
+                    if (crossProperly(pt, q, pa, pv) || crossProperly(pt, q, pv, pb) ||
+                        crossProperly(pt, q, pb, pa)) {
+                        inside = t;
+                        return false;
+                    }
+                }
+            }
+            if (strict_ && (samePlace(pt, pa) || samePlace(pt, pv) || samePlace(pt, pb))) {
+                if (!runsIn(t)) return true;
+                inside = t;
+                return false;
+            }
             const int s1 = signOf(turn(pa, pv, pt));
             const int s2 = signOf(turn(pv, pb, pt));
             const int s3 = signOf(turn(pb, pa, pt));
@@ -211,7 +268,13 @@ private:
                 inside = t;
                 return false;
             }
-            if (s1 >= 0 && s2 >= 0 && s3 >= 0) boundary_.push_back(t);
+            if (s1 >= 0 && s2 >= 0 && s3 >= 0) {
+                if (strict_) {
+                    inside = t;
+                    return false;
+                }
+                boundary_.push_back(t);
+            }
             return true;
         });
         if (inside >= 0) {
@@ -246,6 +309,11 @@ private:
             forget(w);
         witnesses_[v].clear();
         witnesses_[v].shrink_to_fit();
+        // What a point at a corner of an ear decided depends on its neighbours too.
+        if (strict_)
+            for (int nb : {a, b})
+                for (int w : witnesses_[nb])
+                    forget(w);
     }
 
     void cutEar(int v) {
@@ -270,9 +338,164 @@ private:
     std::priority_queue<int, std::vector<int>, std::greater<int>> dirty_;
     std::set<int> fallbacks_;
     std::vector<int> boundary_;
+    bool strict_ = false;
+    bool crossings_ = false;
     int frontier_ = 0; // every live corner below it has a known answer or waits in dirty_
     int count_ = 0;
 };
+
+// Where the ear order gets stuck, because the outline touches or crosses itself (the seams of holes
+// that touch, clipped map tiles that run back along their border), the face is cut afresh here: local
+// twists are cut off, ears are taken strictly, and a polygon that still has no ear is split along a
+// diagonal into two that are cut on their own.
+
+// Point t strictly between a and b on their segment.
+bool strictlyOn(const Vec2& a, const Vec2& b, const Vec2& t) {
+    if (signOf(turn(a, b, t)) != 0) return false;
+    const double along = (t.x - a.x) * (b.x - a.x) + (t.y - a.y) * (b.y - a.y);
+    const double length = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    return along > 0 && along < length && !samePlace(t, a) && !samePlace(t, b);
+}
+
+// The polygon `ring` (indices into p) cut by ear clipping; what is left when it gets stuck (empty when
+// it is done).
+std::vector<int> clipRing(const std::vector<Vec2>& p, const std::vector<int>& ring,
+                          std::vector<std::array<int, 3>>& out, bool crossings) {
+    if (ring.size() < 3) return {};
+    std::vector<Vec2> sub(ring.size());
+    for (std::size_t k = 0; k < ring.size(); ++k)
+        sub[k] = p[ring[k]];
+    std::vector<std::array<int, 3>> local;
+    EarClipper clipper(std::move(sub), local, true, crossings);
+    const bool done = clipper.run();
+    for (const auto& t : local)
+        out.push_back({ring[t[0]], ring[t[1]], ring[t[2]]});
+    std::vector<int> rest;
+    if (!done)
+        for (int k : clipper.remaining())
+            rest.push_back(ring[k]);
+    return rest;
+}
+
+// Corners a, b, c, d where edge a-b crosses edge c-d: the small loop b-c is turned inside out and
+// holds nothing of the face; b and c go.
+bool cureTwists(const std::vector<Vec2>& p, std::vector<int>& ring) {
+    bool cured = false;
+    std::size_t i = 0;
+    while (ring.size() > 3 && i < ring.size()) {
+        const std::size_t n = ring.size();
+        const int a = ring[(i + n - 1) % n], b = ring[i], c = ring[(i + 1) % n], d = ring[(i + 2) % n];
+        if (samePlace(p[a], p[d]) || !crossProperly(p[a], p[b], p[c], p[d])) {
+            ++i;
+            continue;
+        }
+        const std::size_t second = (i + 1) % n;
+        ring.erase(ring.begin() + static_cast<long>(std::max(i, second)));
+        ring.erase(ring.begin() + static_cast<long>(std::min(i, second)));
+        cured = true;
+        if (i > 0) --i;
+    }
+    return cured;
+}
+
+// Whether b is seen inside the polygon's corner at position k.
+bool insideCorner(const std::vector<Vec2>& p, const std::vector<int>& ring, std::size_t k, const Vec2& b) {
+    const std::size_t n = ring.size();
+    const Vec2& prev = p[ring[(k + n - 1) % n]];
+    const Vec2& at = p[ring[k]];
+    const Vec2& next = p[ring[(k + 1) % n]];
+    const bool left = turn(at, next, b) > 0, right = turn(prev, at, b) > 0;
+    return turn(prev, at, next) >= 0 ? (left && right) : (left || right);
+}
+
+bool validDiagonal(const std::vector<Vec2>& p, const std::vector<int>& ring, std::size_t i, std::size_t j) {
+    const Vec2& a = p[ring[i]];
+    const Vec2& b = p[ring[j]];
+    if (samePlace(a, b) || !insideCorner(p, ring, i, b) || !insideCorner(p, ring, j, a)) return false;
+    const std::size_t n = ring.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t l = (k + 1) % n;
+        const Vec2& e = p[ring[k]];
+        const Vec2& f = p[ring[l]];
+        if (strictlyOn(a, b, e)) return false;
+        if (k == i || k == j || l == i || l == j) continue;
+        if (crossProperly(a, b, e, f)) return false;
+    }
+    std::vector<Vec2> outline(n);
+    for (std::size_t k = 0; k < n; ++k)
+        outline[k] = p[ring[k]];
+    return insideRing(outline, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+}
+
+// Splits the polygon along a valid diagonal into the two polygons on either side. Each corner in turn
+// tries the points nearest to it first: a short diagonal is soon found and soon checked.
+bool splitRing(const std::vector<Vec2>& p, const std::vector<int>& ring, std::vector<int>& one,
+               std::vector<int>& other) {
+    const std::size_t n = ring.size();
+    constexpr std::size_t kTries = 12;
+    std::vector<std::pair<double, std::size_t>> near;
+    near.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2& a = p[ring[i]];
+        near.clear();
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t gap = j > i ? j - i : i - j;
+            if (gap < 2 || gap == n - 1 || !insideCorner(p, ring, i, p[ring[j]])) continue;
+            const double dx = p[ring[j]].x - a.x, dy = p[ring[j]].y - a.y;
+            near.emplace_back(dx * dx + dy * dy, j);
+        }
+        const std::size_t tries = std::min(kTries, near.size());
+        std::partial_sort(near.begin(), near.begin() + static_cast<long>(tries), near.end());
+        for (std::size_t t = 0; t < tries; ++t) {
+            const std::size_t lo = std::min(i, near[t].second), hi = std::max(i, near[t].second);
+            if (!validDiagonal(p, ring, lo, hi)) continue;
+            one.assign(ring.begin() + static_cast<long>(lo), ring.begin() + static_cast<long>(hi) + 1);
+            other.assign(ring.begin() + static_cast<long>(hi), ring.end());
+            other.insert(other.end(), ring.begin(), ring.begin() + static_cast<long>(lo) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Cuts the polygon when the ear order got stuck on it: twists are cured before the ears are cut (an
+// ear at a twist would lie outside), and a part with no ear left is split along a diagonal. False when
+// some part with area has neither an ear nor a diagonal.
+bool cutTangled(const std::vector<Vec2>& p, std::vector<int> all, std::vector<std::array<int, 3>>& out) {
+    // Ears that an edge runs through are refused at first; a part that then has neither an ear nor a
+    // diagonal is cut without that test (its outline crosses itself there anyway).
+    std::vector<std::pair<std::vector<int>, bool>> pending;
+    pending.emplace_back(std::move(all), true);
+    bool complete = true;
+    while (!pending.empty()) {
+        std::vector<int> ring = std::move(pending.back().first);
+        bool careful = pending.back().second;
+        pending.pop_back();
+        for (;;) {
+            cureTwists(p, ring);
+            ring = clipRing(p, ring, out, careful);
+            if (ring.size() < 3) break;
+            if (cureTwists(p, ring)) continue;
+            std::vector<int> one, other;
+            if (!splitRing(p, ring, one, other)) {
+                if (careful) {
+                    careful = false;
+                    continue;
+                }
+                // A part turned inside out (a loop of a crossing outline) or without area covers
+                // nothing of the face.
+                std::vector<Vec2> outline(ring.size());
+                for (std::size_t k = 0; k < ring.size(); ++k)
+                    outline[k] = p[ring[k]];
+                if (signOf(signedArea2(outline)) > 0) complete = false;
+                break;
+            }
+            pending.emplace_back(std::move(other), careful);
+            ring = std::move(one);
+        }
+    }
+    return complete;
+}
 
 } // namespace
 
@@ -282,8 +505,17 @@ U2TriangulateStatus u2Triangulate(std::span<const D3Point> points, std::vector<s
     D3Vector n = fanNormalSum(points);
     if (std::sqrt(d3Dot(n, n)) < 1e-99) return U2TriangulateStatus::NoArea;
     d3Normalize(n);
-    EarClipper clipper(projectAll(planeAxes(n), points), triangles);
-    return clipper.run() ? U2TriangulateStatus::Done : U2TriangulateStatus::NoEar;
+    const std::vector<Vec2> projected = projectAll(planeAxes(n), points);
+    EarClipper clipper(projected, triangles);
+    if (clipper.run()) return U2TriangulateStatus::Done;
+    // The ear order got stuck: its ears, some of them taken with points on their border, may overlap
+    // where the outline touches itself. The whole face is cut afresh.
+    triangles.clear();
+    std::vector<int> all(projected.size());
+    for (std::size_t k = 0; k < all.size(); ++k)
+        all[k] = static_cast<int>(k);
+    return cutTangled(projected, std::move(all), triangles) ? U2TriangulateStatus::Mended
+                                                                : U2TriangulateStatus::NoEar;
 }
 
 int u2TriangulateFace(D3FaceRecord& face, const U2TriangleSink& draw) {
@@ -318,6 +550,7 @@ int u2TriangulateFace(D3FaceRecord& face, const U2TriangleSink& draw) {
         face.shape = D3_SHAPE_SELF_INTERSECTING;
         return -1;
     case U2TriangulateStatus::Done:
+    case U2TriangulateStatus::Mended:
         break;
     }
     D3FaceRecord tri = face;

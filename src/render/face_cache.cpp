@@ -36,6 +36,8 @@ bool sameCorners(const CutFace& cut, const D3Face& face) {
 const std::vector<std::array<int, 3>>* faceTriangles(D3Face& face) {
     auto& faces = cutFaces();
     if (auto found = faces.find(&face); found != faces.end()) {
+        // A face that could be cut only in part was reported when it was cut; it is drawn as far as
+        // it was cut from then on.
         // A face at the address of a removed one counts as new unless its corners match too.
         if (sameCorners(found->second, face)) return &found->second.triangles;
         faces.erase(found);
@@ -45,13 +47,18 @@ const std::vector<std::array<int, 3>>* faceTriangles(D3Face& face) {
     CutFace cut;
     const int former = face.shape;
     std::vector<std::array<int, 3>> triangles;
+    bool partial = false;
     if (face.count() > 3) {
-        if (u2Triangulate(face.points, triangles) != U2TriangulateStatus::Done) {
+        const U2TriangulateStatus status = u2Triangulate(face.points, triangles);
+        if (status == U2TriangulateStatus::NoArea) {
             // Let the full routine ask its questions and change the face's kind.
             u2TriangulateFace(face, [](const D3FaceRecord&) {});
             if (face.shape != former) d3NoteModelChange();
             return nullptr;
         }
+        // What cannot be cut is left undrawn: drawn as a plain polygon, a face with holes would be
+        // filled across its holes and bays.
+        partial = status == U2TriangulateStatus::NoEar;
     } else if (face.count() == 3) {
         triangles.push_back({0, 1, 2});
     } else {
@@ -68,7 +75,8 @@ const std::vector<std::array<int, 3>>* faceTriangles(D3Face& face) {
     if (ContextCache* cache = sceneDrawState().cache) ++cache->stats.triangulations;
     // Faces come and go with the model; a cache grown far beyond use is started afresh.
     if (faces.size() > 200000) faces.clear();
-    return &faces.emplace(&face, std::move(cut)).first->second.triangles;
+    const auto* kept = &faces.emplace(&face, std::move(cut)).first->second.triangles;
+    return partial ? nullptr : kept;
 }
 
 } // namespace g3detail

@@ -229,3 +229,79 @@ TEST(Sehat, DropsRepeatsRecomputesTheNormalAndRelaysCrossingSeams) {
     EXPECT_NEAR(area2(twoHoles.points), before, 1e-12);
     EXPECT_NEAR(before, 200 - 2 - 2, 1e-12);
 }
+
+namespace {
+
+struct ManyCase {
+    const char* name;
+    std::vector<XY> outer;
+    std::vector<std::vector<XY>> holes;
+    std::vector<U2JoinStatus> statuses;
+    double area; // of the joined face, signed as the outline
+};
+
+void PrintTo(const ManyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LobangMany : public ::testing::TestWithParam<ManyCase> {};
+
+} // namespace
+
+// Every hole is joined by a seam that crosses nothing, the rings come back whole, and the face is cut
+// into triangles that cover it less its holes.
+TEST_P(LobangMany, JoinsEveryHoleWithinTheFace) {
+    CleanState state;
+    const ManyCase& c = GetParam();
+    const D3FaceRecord outer = faceOf(c.outer);
+    std::vector<D3FaceRecord> holes;
+    std::vector<std::vector<D3Point>> rings{outer.points};
+    std::size_t joinedPoints = outer.points.size();
+    for (std::size_t k = 0; k < c.holes.size(); ++k) {
+        holes.push_back(faceOf(c.holes[k]));
+        if (c.statuses[k] == U2JoinStatus::Joined) {
+            rings.push_back(holes.back().points);
+            joinedPoints += holes.back().points.size() + 2;
+        }
+    }
+    std::vector<U2JoinStatus> statuses;
+    const D3FaceRecord f = u2LobangMany(outer, holes, &statuses);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_TRUE(state.ui.boxes.empty());
+    ASSERT_EQ(f.count(), static_cast<int>(joinedPoints));
+    EXPECT_EQ(f.shape, D3_SHAPE_CONCAVE);
+    EXPECT_DOUBLE_EQ(area2(f.points), 2 * c.area);
+    EXPECT_EQ(u2SplitRings(f.points).size(), rings.size());
+    EXPECT_EQ(u2SelfIntersect(f), 0);
+    std::vector<D3Point> ccw = f.points;
+    if (c.area < 0) std::reverse(ccw.begin(), ccw.end());
+    expectSoundTriangulation(ccw, 2 * std::fabs(c.area), rings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, LobangMany,
+    ::testing::Values(
+        ManyCase{"TwoHolesSideBySide", kOuter, {{{2, 2}, {4, 2}, {4, 4}, {2, 4}}, {{6, 6}, {8, 6}, {8, 8}, {6, 8}}},
+                 {U2JoinStatus::Joined, U2JoinStatus::Joined}, 92},
+        // The right hole's leftmost point looks left straight at the left hole.
+        ManyCase{"HoleBehindHole", kOuter, {{{6, 4}, {8, 4}, {8, 6}, {6, 6}}, {{2, 3}, {4, 3}, {4, 7}, {2, 7}}},
+                 {U2JoinStatus::Joined, U2JoinStatus::Joined}, 88},
+        ManyCase{"ClockwiseOutlineHolesEitherWay",
+                 {{0, 0}, {0, 10}, {10, 10}, {10, 0}},
+                 {{{2, 2}, {4, 2}, {4, 4}, {2, 4}}, {{6, 8}, {8, 8}, {8, 6}, {6, 6}}},
+                 {U2JoinStatus::Joined, U2JoinStatus::Joined},
+                 -92},
+        ManyCase{"OutsideAndEmptyHolesAreLeftOut",
+                 kOuter,
+                 {{{12, 2}, {14, 2}, {14, 4}, {12, 4}}, {}, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}},
+                 {U2JoinStatus::Crossing, U2JoinStatus::MissingFace, U2JoinStatus::Joined},
+                 96}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LobangMany, PointsThatAreNoNumbersGiveAnEmptyFace) {
+    CleanState state;
+    std::vector<D3FaceRecord> holes{faceOf(kHole)};
+    holes[0].points[2].y = std::nan("");
+    EXPECT_EQ(u2LobangMany(faceOf(kOuter), holes).count(), 0);
+    EXPECT_EQ(u2LobangMany(faceOf({{0, 0}, {10, 0}}), {}).count(), 0);
+}

@@ -151,10 +151,27 @@ TEST(TriangulateFace, TrianglesCarryTheFaceRecord) {
     EXPECT_TRUE(state.ui.boxes.empty());
 }
 
+TEST(TriangulateFace, TangleIsFinishedByTheFallback) {
+    CleanState state;
+    // A tangle in which, once two ears are cut, every convex corner holds a point strictly inside: the
+    // ear order gets stuck, and the face is cut afresh.
+    D3FaceRecord f = faceOf({{9, 4}, {9, 7}, {1, 0}, {9, 3}, {2, 1}, {3, 0}});
+    std::vector<std::array<int, 3>> tris;
+    EXPECT_EQ(u2Triangulate(f.points, tris), U2TriangulateStatus::Mended);
+    ASSERT_FALSE(tris.empty());
+    for (const auto& t : tris)
+        EXPECT_GT(triangleArea2(f.points[t[0]], f.points[t[1]], f.points[t[2]]), 0);
+    int drawn = 0;
+    EXPECT_EQ(u2TriangulateFace(f, [&](const D3FaceRecord&) { ++drawn; }), 0);
+    EXPECT_EQ(f.shape, D3_SHAPE_CONCAVE);
+    EXPECT_EQ(drawn, static_cast<int>(tris.size()));
+    EXPECT_TRUE(state.ui.boxes.empty());
+}
+
 TEST(TriangulateFace, FaceThatCannotBeCutBecomesKindThreeSilently) {
     CleanState state;
-    // A tangle in which, once two ears are cut, every convex corner holds a point strictly inside.
-    D3FaceRecord f = faceOf({{9, 4}, {9, 7}, {1, 0}, {9, 3}, {2, 1}, {3, 0}});
+    D3FaceRecord f = faceOf({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}});
+    f.points[3].x = std::nan("");
     int drawn = 0;
     EXPECT_EQ(u2TriangulateFace(f, [&](const D3FaceRecord&) { ++drawn; }), -1);
     EXPECT_EQ(f.shape, D3_SHAPE_SELF_INTERSECTING);
@@ -210,7 +227,9 @@ TEST(EarClippingProperty, RandomStarsAndCombsKeepTheirArea) {
 }
 
 // The ears come in the order of the plain method that looks at every position again after each change,
-// also on tangled, self-touching and degenerate outlines where fallback ears and failures happen.
+// also on tangled, self-touching and degenerate outlines where fallback ears happen. Where the plain
+// method gets stuck, the face is cut afresh by the fallback, whose triangles are never wound against
+// the face.
 TEST(EarClippingProperty, EarOrderIsThatOfThePlainMethod) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coordinate(0, 9);
@@ -226,7 +245,13 @@ TEST(EarClippingProperty, EarOrderIsThatOfThePlainMethod) {
         const U2TriangulateStatus status = u2Triangulate(pts, actual);
         SCOPED_TRACE(round);
         ASSERT_EQ(status == U2TriangulateStatus::Done, plainDone);
-        ASSERT_EQ(actual, expected);
+        if (plainDone) {
+            ASSERT_EQ(actual, expected);
+        } else {
+            ASSERT_TRUE(status == U2TriangulateStatus::Mended || status == U2TriangulateStatus::NoEar);
+            for (const auto& t : actual)
+                ASSERT_GT(triangleArea2(pts[t[0]], pts[t[1]], pts[t[2]]) * area2(pts), 0); // wound as the face
+        }
         failures += plainDone ? 0 : 1;
         ++compared;
     }

@@ -1,6 +1,7 @@
 #include "render/scene_draw.h"
 
 #include "env/store/datastore.h"
+#include "geomalg/lobang.h"
 #include "scene_support.h"
 
 #include "draw_state.h"
@@ -8,7 +9,9 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 using namespace render_test;
 
@@ -236,6 +239,82 @@ TEST_F(SceneDrawTest, DamagedConcaveFaceAsksOnceAndNamesItsFile) {
     EXPECT_EQ(f->shape, D3_SHAPE_SELF_INTERSECTING);
     EXPECT_NE(boxTexts().find("M5372(site.geo)"), std::string::npos) << boxTexts();
     EXPECT_FALSE(near(at(1.5, 2.5), 0, 0, 0)) << "the other faces are drawn";
+}
+
+namespace {
+
+// The rings of an earcut fixture ([[[x, y], ...], ...]: the outline, then the holes).
+std::vector<std::vector<D3Point>> fixtureRings(const std::string& name) {
+    std::ifstream in(std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/earcut/" + name + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::vector<std::vector<D3Point>> rings;
+    std::vector<double> numbers;
+    int depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '[') {
+            if (++depth == 2) rings.emplace_back();
+            if (depth == 3) numbers.clear();
+        } else if (c == ']') {
+            if (depth-- == 3 && numbers.size() >= 2) rings.back().push_back(point(numbers[0], numbers[1], 0));
+        } else if (depth == 3 && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) {
+            std::size_t used = 0;
+            numbers.push_back(std::stod(s.substr(i, 40), &used));
+            i += used - 1;
+        }
+    }
+    return rings;
+}
+
+bool insideEvenOdd(const std::vector<std::vector<D3Point>>& rings, double x, double y) {
+    bool inside = false;
+    for (const auto& ring : rings)
+        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const D3Point& a = ring[i];
+            const D3Point& b = ring[j];
+            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+        }
+    return inside;
+}
+
+} // namespace
+
+// A map face whose outline crosses itself, with its holes: the ear order gets stuck on it, and what is
+// drawn must still be the face, not a fan over its holes and bays.
+TEST_F(SceneDrawTest, FaceWithManyHolesIsDrawnWithoutCoveringThem) {
+    open(128, 128);
+    const auto rings = fixtureRings("water");
+    ASSERT_EQ(rings.size(), 10u);
+    D3FaceRecord outer;
+    outer.points = rings[0];
+    std::vector<D3FaceRecord> holes(rings.size() - 1);
+    for (std::size_t k = 1; k < rings.size(); ++k)
+        holes[k - 1].points = rings[k];
+    D3Group* g = group("water");
+    D3Face* f = addFace(g, u2LobangMany(outer, holes).points, {0, 0, 1}, D3_SHAPE_CONCAVE);
+    d3SetGroupMaterial(g, material("white", {1, 1, 1, 1}));
+    showPlan({g});
+    draw();
+    EXPECT_EQ(f->shape, D3_SHAPE_CONCAVE);
+    double x0 = rings[0][0].x, x1 = x0, y0 = rings[0][0].y, y1 = y0;
+    for (const D3Point& p : rings[0]) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    // Sample points across the box: lit exactly where the face is, but for those on its many edges.
+    int samples = 0, agree = 0, lit = 0;
+    constexpr int kSteps = 60;
+    for (int i = 0; i < kSteps; ++i)
+        for (int j = 0; j < kSteps; ++j) {
+            const double x = x0 + (x1 - x0) * (i + 0.5) / kSteps, y = y0 + (y1 - y0) * (j + 0.5) / kSteps;
+            const bool shown = at(x, y)[0] > 40;
+            ++samples;
+            lit += shown;
+            agree += shown == insideEvenOdd(rings, x, y);
+        }
+    EXPECT_GT(agree, samples * 95 / 100) << lit << " of " << samples << " lit";
 }
 
 struct TreeCase {

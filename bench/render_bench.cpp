@@ -522,7 +522,7 @@ void BM_PickInLargeGroup(benchmark::State& state) {
     big.show();
     wg3Redraw(l.surface.get());
     std::mt19937 rng(11);
-    std::uniform_real_distribution<double> device(-0.9, 0.9);
+    std::uniform_real_distribution<double> device(-0.3, 0.3); // over the group
     g3Pick(0, 0, G3_SELECT_FACE); // the first pick may prepare what later ones use
     long hits = 0;
     for (auto _ : state)
@@ -542,6 +542,6 @@ BENCHMARK(BM_FrameAfterMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_FrameAfterMaterialChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneFrameDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SecondFrameAfterReset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PickInLargeGroup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PickInLargeGroup)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -384,6 +384,18 @@ void BM_SceneFrame(benchmark::State& state) {
     for (auto _ : state)
         wg3Redraw(l.surface.get());
     state.counters["triangles"] = static_cast<double>(l.triangles);
+    // With VISTRA_BENCH_PICTURES=DIR the frame is kept as DIR/scene_TREES.ppm, to compare builds
+    // pixel for pixel.
+    if (const char* dir = std::getenv("VISTRA_BENCH_PICTURES")) {
+        const RgbaImage image = l.surface->image();
+        std::ofstream out(std::string(dir) + "/scene_" + std::to_string(state.range(0)) + ".ppm", std::ios::binary);
+        out << "P6\n" << image.width << " " << image.height << "\n255\n";
+        for (std::uint32_t p : image.pixels) {
+            const char rgb[3] = {static_cast<char>(p & 0xff), static_cast<char>((p >> 8) & 0xff),
+                                 static_cast<char>((p >> 16) & 0xff)};
+            out.write(rgb, 3);
+        }
+    }
 }
 
 void BM_PlainIndexedDraw(benchmark::State& state) {

@@ -200,6 +200,54 @@ std::size_t copiesFrom(const D3Group& parent, std::size_t first) {
     return std::max<std::size_t>(n, 1);
 }
 
+// The shown faces of a tree copy, kept as a list for the copies that start where it was made from:
+// the same calls as drawn one by one, given once.
+struct CopyBody {
+    unsigned list = 0;
+    DrawCursor entry, exit;
+    bool texturing = false, lighting = true;
+    bool exitTexturing = false, exitLighting = true;
+};
+
+void drawShownFaces(const std::vector<D3Face*>& shown, const PassMode& mode, CopyBody& body, bool& damaged) {
+    SceneDrawState& s = sceneDrawState();
+    DrawCursor& c = s.cursor;
+    closeRun();
+    if (body.list && c == body.entry && s.texturing == body.texturing && s.lighting == body.lighting) {
+        glCallList(body.list);
+        c = body.exit;
+        s.texturing = body.exitTexturing;
+        s.lighting = body.exitLighting;
+        return;
+    }
+    // Damaged faces ask the user, which nothing may do while a list is being made: such a run is
+    // drawn face by face.
+    bool plain = !s.caching || damaged;
+    for (const D3Face* face : shown)
+        plain = plain || (face->shape == D3_SHAPE_CONCAVE && face->count() > 3 && !mode.wireframe);
+    const unsigned list = plain ? 0 : glGenLists(1);
+    if (list == 0) {
+        for (D3Face* face : shown)
+            damaged = !drawFace(*face, false, mode) || damaged;
+        closeRun();
+        return;
+    }
+    if (body.list) glDeleteLists(body.list, 1);
+    body.list = list;
+    body.entry = c;
+    body.texturing = s.texturing;
+    body.lighting = s.lighting;
+    glNewList(list, GL_COMPILE);
+    for (D3Face* face : shown)
+        drawFace(*face, false, mode);
+    closeRun();
+    glEndList();
+    glCallList(list);
+    body.exit = c;
+    body.exitTexturing = s.texturing;
+    body.exitLighting = s.lighting;
+}
+
 // Copies of one childless group, each moved by a translation: drawn one after the other exactly as
 // one at a time (each under its own matrix, so every vertex lands where it did), but with the
 // material, texture and switches set for the first copy and left for the rest instead of being put
@@ -221,6 +269,7 @@ void drawCopies(D3Group& parent, std::size_t first, std::size_t count, const Pas
             if (!(mode.perspective && treeFaceHidden(*face))) shown.push_back(face);
     }
     bool damaged = false;
+    CopyBody body;
     for (std::size_t i = first; i < first + count; ++i) {
         const D3Link& link = *parent.children[i];
         closeRun();
@@ -231,14 +280,14 @@ void drawCopies(D3Group& parent, std::size_t first, std::size_t count, const Pas
         c.inheritedTexture = savedTexture;
         if (tree) {
             applyOwn(child, mode);
-            for (D3Face* face : shown)
-                damaged = !drawFace(*face, false, mode) || damaged;
+            drawShownFaces(shown, mode, body, damaged);
         } else {
             drawGroupBody(child, false, mode);
         }
         closeRun();
         glPopMatrix();
     }
+    if (body.list) glDeleteLists(body.list, 1);
     endFaceSwitches();
     s.modelview = saved;
     applyGroupMaterial(savedMaterial, savedTexture, mode);

@@ -543,6 +543,21 @@ void BM_PickInLargeGroup(benchmark::State& state) {
     l.show(2000);
 }
 
+// The first click after an edit inside the large group: its face hierarchy is made again.
+void BM_PickAfterEditInLargeGroup(benchmark::State& state) {
+    Landscape& l = landscape();
+    BigGroup& big = bigGroup();
+    big.show();
+    wg3Redraw(l.surface.get());
+    int step = 0;
+    for (auto _ : state) {
+        big.group->faces.front()->points[0].z += ++step % 2 ? 0.25 : -0.25;
+        d3NoteModelChange();
+        benchmark::DoNotOptimize(g3Pick(0.05, 0.05, G3_SELECT_FACE));
+    }
+    l.show(2000);
+}
+
 } // namespace
 
 // Ratio pairs (scene / plain draw) run next to each other.
@@ -555,5 +570,7 @@ BENCHMARK(BM_FrameAfterMaterialChange)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_SceneFrameDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SecondFrameAfterReset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PickInLargeGroup)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_PickAfterEditInLargeGroup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

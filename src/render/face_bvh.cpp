@@ -1,10 +1,12 @@
-// The face hierarchy of large groups: made by splitting at the median of the longest side, kept per
-// group until the group's content changes (checked by its fingerprint once per model revision).
+// The face hierarchy of large groups: the faces in Morton order of their centres, halved level by
+// level, with boxes gathered from the leaves up, so that making it costs one sort. Kept per group
+// until the group's content changes (checked by its fingerprint once per model revision).
 #include "face_bvh.h"
 
 #include "fingerprint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -54,55 +56,99 @@ FaceBox boxOf(const D3Face& face) {
     return b;
 }
 
-int buildNode(FaceBvh& bvh, const std::vector<FaceBox>& boxes, int first, int count) {
+// Spreads the low 10 bits of v to every third bit.
+std::uint64_t spread(std::uint64_t v) {
+    v &= 0x3ff;
+    v = (v | (v << 16)) & 0x30000ff;
+    v = (v | (v << 8)) & 0x300f00f;
+    v = (v | (v << 4)) & 0x30c30c3;
+    v = (v | (v << 2)) & 0x9249249;
+    return v;
+}
+
+// A node over order[first, first + count): halves of the faces in Morton order, so neighbours in
+// space share subtrees; bounds are gathered from the leaves up.
+int buildNode(FaceBvh& bvh, int first, int count) {
     const int at = static_cast<int>(bvh.nodes.size());
     bvh.nodes.emplace_back();
     FaceBvh::Node node;
-    const double inf = std::numeric_limits<double>::infinity();
-    node.lo = {inf, inf, inf};
-    node.hi = {-inf, -inf, -inf};
-    for (int i = first; i < first + count; ++i) {
-        const FaceBox& b = boxes[static_cast<std::size_t>(bvh.order[static_cast<std::size_t>(i)])];
-        for (int k = 0; k < 3; ++k) {
-            node.lo[k] = std::min(node.lo[k], b.lo[k]);
-            node.hi[k] = std::max(node.hi[k], b.hi[k]);
-        }
-    }
     if (count <= kLeafFaces) {
+        const double inf = std::numeric_limits<double>::infinity();
+        node.lo = {inf, inf, inf};
+        node.hi = {-inf, -inf, -inf};
+        for (int i = first; i < first + count; ++i) {
+            const auto& b = bvh.boxes[static_cast<std::size_t>(bvh.order[static_cast<std::size_t>(i)])];
+            for (int k = 0; k < 3; ++k) {
+                node.lo[k] = std::min(node.lo[k], b[k]);
+                node.hi[k] = std::max(node.hi[k], b[k + 3]);
+            }
+        }
         node.first = first;
         node.count = count;
         bvh.nodes[static_cast<std::size_t>(at)] = node;
         return at;
     }
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-        if (node.hi[k] - node.lo[k] > node.hi[axis] - node.lo[axis]) axis = k;
     const int half = count / 2;
-    auto begin = bvh.order.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [&](int a, int b) {
-        return boxes[static_cast<std::size_t>(a)].centre[axis] < boxes[static_cast<std::size_t>(b)].centre[axis];
-    });
-    buildNode(bvh, boxes, first, half);
-    node.right = buildNode(bvh, boxes, first + half, count - half);
+    const int left = buildNode(bvh, first, half);
+    node.right = buildNode(bvh, first + half, count - half);
+    const FaceBvh::Node& l = bvh.nodes[static_cast<std::size_t>(left)];
+    const FaceBvh::Node& r = bvh.nodes[static_cast<std::size_t>(node.right)];
+    for (int k = 0; k < 3; ++k) {
+        node.lo[k] = std::min(l.lo[k], r.lo[k]);
+        node.hi[k] = std::max(l.hi[k], r.hi[k]);
+    }
     bvh.nodes[static_cast<std::size_t>(at)] = node;
     return at;
 }
 
-std::unique_ptr<FaceBvh> build(const D3Group& group) {
-    auto bvh = std::make_unique<FaceBvh>();
-    std::vector<FaceBox> boxes;
+// Made into `bvh`, whose storage is reused: a large group's arrays are not given back and asked for
+// again (fresh pages cost more than the making itself).
+std::unique_ptr<FaceBvh> build(const D3Group& group, std::unique_ptr<FaceBvh> bvh) {
+    if (!bvh) bvh = std::make_unique<FaceBvh>();
+    bvh->nodes.clear();
+    bvh->order.clear();
+    bvh->faces.clear();
+    bvh->boxes.clear();
+    const std::size_t total = static_cast<std::size_t>(group.faces.size());
+    bvh->faces.reserve(total);
+    bvh->boxes.reserve(total);
+    const double inf = std::numeric_limits<double>::infinity();
+    std::array<double, 3> lo{inf, inf, inf}, hi{-inf, -inf, -inf};
     for (D3Face* face = group.faces.front(); face; face = face->next()) {
-        const int number = static_cast<int>(bvh->faces.size());
         bvh->faces.push_back(face);
-        boxes.push_back(boxOf(*face));
-        const FaceBox& b = boxes.back();
+        const FaceBox b = boxOf(*face);
         bvh->boxes.push_back({b.lo[0], b.lo[1], b.lo[2], b.hi[0], b.hi[1], b.hi[2]});
         // Faces of fewer than three points are never hit.
-        if (face->points.size() >= 3) bvh->order.push_back(number);
+        if (face->points.size() < 3) continue;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], b.centre[k]);
+            hi[k] = std::max(hi[k], b.centre[k]);
+        }
     }
+    static std::vector<std::uint64_t> keys;
+    keys.clear();
+    keys.reserve(total);
+    for (std::size_t number = 0; number < bvh->faces.size(); ++number) {
+        if (bvh->faces[number]->points.size() < 3) continue;
+        const auto& b = bvh->boxes[number];
+        std::uint64_t code = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double centre = 0.5 * (b[k] + b[k + 3]);
+            const double extent = hi[k] - lo[k];
+            double unit = extent > 0 ? (centre - lo[k]) / extent : 0;
+            if (!(unit >= 0)) unit = 0; // NaN too
+            const auto cell = static_cast<std::uint64_t>(std::min(unit, 1.0) * 1023);
+            code |= spread(cell) << k;
+        }
+        keys.push_back((code << 32) | number);
+    }
+    std::sort(keys.begin(), keys.end());
+    bvh->order.reserve(keys.size());
+    for (std::uint64_t key : keys)
+        bvh->order.push_back(static_cast<int>(key & 0xffffffffu));
     if (!bvh->order.empty()) {
         bvh->nodes.reserve(2 * bvh->order.size() / kLeafFaces + 2);
-        buildNode(*bvh, boxes, 0, static_cast<int>(bvh->order.size()));
+        buildNode(*bvh, 0, static_cast<int>(bvh->order.size()));
     }
     return bvh;
 }
@@ -157,12 +203,16 @@ const FaceBvh* groupFaceBvh(const D3Group& group) {
         all.clear();
         found = all.end();
     }
-    Built made{group.serial, revision, groupFingerprint(group), build(group)};
-    if (found != all.end())
-        found->second = std::move(made);
-    else
-        found = all.emplace(&group, std::move(made)).first;
-    return found->second.bvh.get();
+    if (found != all.end()) {
+        Built& b = found->second;
+        b.serial = group.serial;
+        b.revision = revision;
+        b.content = groupFingerprint(group);
+        b.bvh = build(group, std::move(b.bvh));
+        return b.bvh.get();
+    }
+    Built made{group.serial, revision, groupFingerprint(group), build(group, nullptr)};
+    return all.insert_or_assign(&group, std::move(made)).first->second.bvh.get();
 }
 
 void bvhCandidates(const FaceBvh& bvh, const D3Vector& origin, const D3Vector& dir, std::vector<int>& out) {

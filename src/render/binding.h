@@ -88,8 +88,14 @@ protected:
 };
 
 // Sets MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_sRGB unless already set, so that accumulation
-// results are not gamma-encoded. Programs call it before their first context.
+// results are not gamma-encoded, and prepares Mesa's shader cache (wg3PrepareShaderCache). Programs
+// call it before their first context.
 void wg3PrepareEnvironment();
+// When the user has set neither MESA_SHADER_CACHE_DIR nor MESA_GLSL_CACHE_DIR and Mesa's default
+// cache directory ($XDG_CACHE_HOME, else ~/.cache, then mesa_shader_cache) cannot be written, points
+// MESA_SHADER_CACHE_DIR at a private directory (mode 0700) under $TMPDIR or /tmp. Returns the
+// directory set, or an empty text when nothing was changed.
+std::string wg3PrepareShaderCache();
 
 // ---------------------------------------------------------------------------------------------------
 // Pixel format (one for the program)

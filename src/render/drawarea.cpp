@@ -6,6 +6,8 @@
 #include "render/view.h"
 
 #include "draw_state.h"
+#include "face_bvh.h"
+#include "fingerprint.h"
 #include "state.h"
 
 #include <GL/gl.h>
@@ -91,6 +93,8 @@ void g3Reset() {
     g3Initialize(); // deletes the contexts, and with them their caches
     drawState() = g3detail::DrawState{};
     g3detail::resetSceneDrawState();
+    g3detail::forgetFingerprints();
+    g3detail::forgetFaceHierarchies();
 }
 
 int g3CreateDrawarea() {

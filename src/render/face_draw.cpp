@@ -34,6 +34,8 @@ D3Vector faceNormal(const D3Face& face) {
     return sum;
 }
 
+} // namespace
+
 bool treeFaceHidden(const D3Face& face) {
     if (facesUp(face.normal)) return false;
     const D3Vector n = faceNormal(face);
@@ -46,6 +48,8 @@ bool treeFaceHidden(const D3Face& face) {
     if (!(length > 0)) return true; // no direction: nothing of it can face the eye
     return std::fabs(ez) / length <= kTreeCosine;
 }
+
+namespace {
 
 G3Rgba colorOf(const D3Point& p) {
     return {p.r, p.g, p.b, p.a};

@@ -19,6 +19,15 @@ void resetSceneDrawState() {
 
 namespace {
 
+// A list being made depends on every material whose record or texture number it reads.
+void noteMaterialRead(int material) {
+    Segment* segment = sceneDrawState().recording;
+    if (!segment) return;
+    auto& used = segment->materials;
+    if (std::none_of(used.begin(), used.end(), [&](const auto& m) { return m.first == material; }))
+        used.emplace_back(material, 0);
+}
+
 DrawCursor& cursor() {
     return sceneDrawState().cursor;
 }
@@ -34,6 +43,7 @@ void giveMaterial(const D3Material& m) {
 
 // The material's own texture when it has one, else the one named beside it.
 int textureChoice(int material, int texture) {
+    noteMaterialRead(material);
     int own = material > 0 ? d3GetMaterialTexture(material) : 0;
     return own > 0 ? own : texture;
 }
@@ -41,6 +51,7 @@ int textureChoice(int material, int texture) {
 } // namespace
 
 D3Material materialRecord(int material) {
+    noteMaterialRead(material);
     if (material > 0)
         if (const D3Material* m = d3GetMaterialData(material)) return *m;
     D3Material defaults;
@@ -58,6 +69,9 @@ void resetFrameCursor() {
     c.inheritedTexture = 0;
     c.color = {1, 1, 1, 1};
     glColor4fv(c.color.data());
+    // The normal too: the first list of a frame must find the start it was made from.
+    c.normal = {0, 0, 1};
+    glNormal3fv(c.normal.data());
     c.force = true;
     SceneDrawState& s = sceneDrawState();
     glDisable(GL_TEXTURE_2D);

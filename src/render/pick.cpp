@@ -4,6 +4,8 @@
 
 #include "render/view.h"
 
+#include "face_bvh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -123,6 +125,20 @@ double hitFace(const Ray& ray, const D3Face& face, const D3Matrix& world, std::v
     return insideOutline(outline, h[0], h[1]) ? t : -1;
 }
 
+// The ray in the frame of a group drawn with `world` (its affine part, as the faces are placed).
+bool localRay(const Ray& ray, const D3Matrix& world, Ray& local) {
+    D3Matrix affine = world;
+    affine[3] = affine[7] = affine[11] = 0;
+    affine[15] = 1;
+    D3Matrix inverse{};
+    if (!d3MatrixInverse(affine, inverse)) return false;
+    local.origin = d3TransformPoint(ray.origin, inverse);
+    local.dir = d3TransformVector(ray.dir, inverse);
+    for (double v : {local.origin.x, local.origin.y, local.origin.z, local.dir.x, local.dir.y, local.dir.z})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 bool nearer(const G3PickHit& a, const G3PickHit& b) {
     return a.t < b.t;
 }
@@ -167,15 +183,28 @@ std::vector<G3PickHit> g3CastRay(D3Group* root, const D3Vector& nearPoint, const
     if (!(d3Dot(ray.dir, ray.dir) > 0)) return hits;
     std::vector<D3Vector> corners;
     std::vector<std::array<double, 2>> outline;
+    std::vector<int> candidates;
     d3TraverseGroup(root, [&](D3Group* group, const D3Matrix& world) {
         if (!rayMeetsBox(ray, group->box, world)) return 1;
-        for (D3Face& face : group->faces) {
+        auto test = [&](D3Face& face) {
             const double t = hitFace(ray, face, world, corners, outline);
-            if (t < 0) continue;
+            if (t < 0) return;
             hits.push_back({t, group, &face, d3GetPath()});
             // Bounded without losing a nearer hit that the walk finds later.
             if (hits.size() >= 2 * static_cast<std::size_t>(G3_MAX_PICK_HITS)) trimHits(hits);
+        };
+        // A large group: only the faces whose boxes the ray meets, in the group's order, take the
+        // same exact test, so the hits and their order are those of the walk over every face.
+        const g3detail::FaceBvh* bvh = g3detail::pickUsesHierarchy() ? g3detail::groupFaceBvh(*group) : nullptr;
+        Ray local;
+        if (bvh && localRay(ray, world, local)) {
+            g3detail::bvhCandidates(*bvh, local.origin, local.dir, candidates);
+            for (int number : candidates)
+                test(*bvh->faces[static_cast<std::size_t>(number)]);
+            return 1;
         }
+        for (D3Face& face : group->faces)
+            test(face);
         return 1;
     });
     trimHits(hits);

@@ -18,6 +18,7 @@ void wg3PrepareEnvironment() {
     // Accumulation results come out gamma-encoded on sRGB-capable visuals; without the extension the
     // context reports GL 2.1, which is all the renderer uses.
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_framebuffer_sRGB", 0);
+    wg3PrepareShaderCache();
 }
 
 Wg3PixelFormat wg3WantedPixelFormat() {

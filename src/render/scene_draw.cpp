@@ -1,8 +1,10 @@
 // The scene of a frame: the group trees with inherited material and texture, the ground passes and
 // the selection highlight. A group's own material and faces are kept as a display list per context,
-// keyed by everything the calls depend on (the group, the display flags and the cursor at its start);
-// a list is used only when it was made from the same starting point, and all are made again when the
-// model changes. Tree groups are drawn directly, since what they show depends on the view.
+// keyed by everything the calls depend on (the group and its content's fingerprint, the display flags
+// and the cursor at its start); a list is used only when it was made from the same starting point and
+// the materials and texture objects it used are as they were, so an edit remakes only the lists it
+// touches. Lists are in their group's own frame: moving a link remakes none. Tree groups are drawn
+// directly, since what they show depends on the view.
 #include "render/scene_draw.h"
 
 #include "env/config/message_catalogue.h"
@@ -12,6 +14,7 @@
 #include "image/image.h"
 
 #include "draw_state.h"
+#include "fingerprint.h"
 #include "state.h"
 
 #include <GL/gl.h>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace g3detail {
 
@@ -89,6 +93,36 @@ void applyOwn(D3Group& group, const PassMode& mode) {
     c.inheritedTexture = group.texture;
 }
 
+// Whether the materials and texture objects a list used are still what it gave OpenGL.
+bool dependenciesHold(const ContextCache& cache, const Segment& segment) {
+    for (const auto& [material, print] : segment.materials)
+        if (materialFingerprint(material) != print) return false;
+    for (const auto& [texture, name] : segment.textures) {
+        auto found = cache.textures.find(texture);
+        if ((found == cache.textures.end() ? 0u : found->second.name) != name) return false;
+    }
+    return true;
+}
+
+// Lists of the group made from other content (or of an earlier group at the same address) are of no
+// further use.
+void dropStaleSegments(ContextCache& cache, const SegmentKey& key) {
+    SegmentKey first;
+    first.group = key.group;
+    first.serial = 0;
+    first.content = 0;
+    first.textures = first.wireframe = first.treeTest = false;
+    first.entry.material = std::numeric_limits<int>::min();
+    for (auto it = cache.segments.lower_bound(first); it != cache.segments.end() && it->first.group == key.group;) {
+        if (it->first.serial != key.serial || it->first.content != key.content) {
+            glDeleteLists(it->second.list, 1);
+            it = cache.segments.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // The group's material and faces: from a display list when one was made from the same start.
 void drawGroupBody(D3Group& group, bool tree, const PassMode& mode) {
     SceneDrawState& s = sceneDrawState();
@@ -98,14 +132,19 @@ void drawGroupBody(D3Group& group, bool tree, const PassMode& mode) {
         drawFaces(group, tree, mode);
         return;
     }
-    SegmentKey key{&group, group.serial, mode.textures, mode.wireframe, mode.treeTest, c};
+    const SegmentKey key{&group, group.serial, groupFingerprint(group), mode.textures, mode.wireframe, mode.treeTest, c};
     auto found = s.cache->segments.find(key);
     if (found != s.cache->segments.end()) {
-        glCallList(found->second.list);
-        c = found->second.exit;
-        found->second.lastFrame = s.frame;
-        return;
+        if (dependenciesHold(*s.cache, found->second)) {
+            glCallList(found->second.list);
+            c = found->second.exit;
+            found->second.lastFrame = s.frame;
+            return;
+        }
+        glDeleteLists(found->second.list, 1);
+        s.cache->segments.erase(found);
     }
+    dropStaleSegments(*s.cache, key);
     // Concave faces are cut before the list is begun: a damaged one asks the user, and nothing may
     // draw (a box can make the window redraw) while a list is being made.
     if (!mode.wireframe)
@@ -119,24 +158,155 @@ void drawGroupBody(D3Group& group, bool tree, const PassMode& mode) {
         drawFaces(group, tree, mode, false);
         return;
     }
+    // The cut may have changed a face's kind: the key then takes the content as it is drawn.
+    SegmentKey made = key;
+    made.content = groupFingerprint(group);
     // Made first and then called, so that the first frame is drawn from the list exactly as later ones.
+    s.recording = &segment;
     glNewList(segment.list, GL_COMPILE);
     applyOwn(group, mode);
     drawFaces(group, tree, mode, false);
     glEndList();
+    s.recording = nullptr;
     glCallList(segment.list);
+    for (auto& [material, print] : segment.materials)
+        print = materialFingerprint(material);
     segment.exit = c;
     segment.lastFrame = s.frame;
-    s.cache->segments.emplace(key, segment);
+    if (auto same = s.cache->segments.find(made); same != s.cache->segments.end()) {
+        glDeleteLists(same->second.list, 1);
+        s.cache->segments.erase(same);
+    }
+    s.cache->segments.emplace(made, std::move(segment));
     ++s.cache->stats.listsBuilt;
 }
 
 void drawGroup(D3Group& group, const PassMode& mode, int depth);
 
+bool isTranslation(const D3Matrix& m) {
+    return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 0 && m[4] == 0 && m[5] == 1 && m[6] == 0 && m[7] == 0 &&
+           m[8] == 0 && m[9] == 0 && m[10] == 1 && m[11] == 0 && m[15] == 1;
+}
+
+// How many links from `first` on lead to the same group without children (a tree or anything else
+// placed many times), each placing it by a translation alone.
+std::size_t copiesFrom(const D3Group& parent, std::size_t first) {
+    const D3Group* child = parent.children[first]->child;
+    if (!child || !child->children.empty() || child->faces.empty()) return 1;
+    std::size_t n = 0;
+    while (first + n < parent.children.size() && parent.children[first + n]->child == child &&
+           isTranslation(parent.children[first + n]->matrix))
+        ++n;
+    return std::max<std::size_t>(n, 1);
+}
+
+// The shown faces of a tree copy, kept as a list for the copies that start where it was made from:
+// the same calls as drawn one by one, given once.
+struct CopyBody {
+    unsigned list = 0;
+    DrawCursor entry, exit;
+    bool texturing = false, lighting = true;
+    bool exitTexturing = false, exitLighting = true;
+};
+
+void drawShownFaces(const std::vector<D3Face*>& shown, const PassMode& mode, CopyBody& body, bool& damaged) {
+    SceneDrawState& s = sceneDrawState();
+    DrawCursor& c = s.cursor;
+    closeRun();
+    if (body.list && c == body.entry && s.texturing == body.texturing && s.lighting == body.lighting) {
+        glCallList(body.list);
+        c = body.exit;
+        s.texturing = body.exitTexturing;
+        s.lighting = body.exitLighting;
+        return;
+    }
+    // Damaged faces ask the user, which nothing may do while a list is being made: such a run is
+    // drawn face by face.
+    bool plain = !s.caching || damaged;
+    for (const D3Face* face : shown)
+        plain = plain || (face->shape == D3_SHAPE_CONCAVE && face->count() > 3 && !mode.wireframe);
+    const unsigned list = plain ? 0 : glGenLists(1);
+    if (list == 0) {
+        for (D3Face* face : shown)
+            damaged = !drawFace(*face, false, mode) || damaged;
+        closeRun();
+        return;
+    }
+    if (body.list) glDeleteLists(body.list, 1);
+    body.list = list;
+    body.entry = c;
+    body.texturing = s.texturing;
+    body.lighting = s.lighting;
+    glNewList(list, GL_COMPILE);
+    for (D3Face* face : shown)
+        drawFace(*face, false, mode);
+    closeRun();
+    glEndList();
+    glCallList(list);
+    body.exit = c;
+    body.exitTexturing = s.texturing;
+    body.exitLighting = s.lighting;
+}
+
+// Copies of one childless group, each moved by a translation: drawn one after the other exactly as
+// one at a time (each under its own matrix, so every vertex lands where it did), but with the
+// material, texture and switches set for the first copy and left for the rest instead of being put
+// back after each. The faces of a tree are turned the same way in every copy, so which ones show is
+// decided once.
+void drawCopies(D3Group& parent, std::size_t first, std::size_t count, const PassMode& mode, int depth) {
+    if (depth + 1 > D3_MAX_PATH_PAIRS) return;
+    SceneDrawState& s = sceneDrawState();
+    DrawCursor& c = s.cursor;
+    D3Group& child = *parent.children[first]->child;
+    const bool tree = mode.treeTest && g3IsTreeGroup(&child);
+    const int savedMaterial = c.inheritedMaterial;
+    const int savedTexture = c.inheritedTexture;
+    const D3Matrix saved = s.modelview;
+    std::vector<D3Face*> shown;
+    if (tree) {
+        s.modelview = d3MatrixMultiply(parent.children[first]->matrix, saved);
+        for (D3Face* face = child.faces.front(); face; face = face->next())
+            if (!(mode.perspective && treeFaceHidden(*face))) shown.push_back(face);
+    }
+    bool damaged = false;
+    CopyBody body;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const D3Link& link = *parent.children[i];
+        closeRun();
+        glPushMatrix();
+        glMultMatrixd(link.matrix.data());
+        s.modelview = d3MatrixMultiply(link.matrix, saved);
+        c.inheritedMaterial = savedMaterial;
+        c.inheritedTexture = savedTexture;
+        if (tree) {
+            applyOwn(child, mode);
+            drawShownFaces(shown, mode, body, damaged);
+        } else {
+            drawGroupBody(child, false, mode);
+        }
+        closeRun();
+        glPopMatrix();
+    }
+    if (body.list) glDeleteLists(body.list, 1);
+    endFaceSwitches();
+    s.modelview = saved;
+    applyGroupMaterial(savedMaterial, savedTexture, mode);
+    c.inheritedMaterial = savedMaterial;
+    c.inheritedTexture = savedTexture;
+    // Told once the copies are drawn: the box may redraw the window.
+    if (damaged) z3Message(5372, nearestFile(&child));
+}
+
 void drawChildren(D3Group& group, const PassMode& mode, int depth) {
     SceneDrawState& s = sceneDrawState();
-    for (const auto& link : group.children) {
+    for (std::size_t i = 0; i < group.children.size(); ++i) {
+        const auto& link = group.children[i];
         if (!link->child) continue;
+        if (const std::size_t copies = copiesFrom(group, i); copies > 1) {
+            drawCopies(group, i, copies, mode, depth);
+            i += copies - 1;
+            continue;
+        }
         if (isIdentity(link->matrix)) {
             drawGroup(*link->child, mode, depth + 1);
             continue;
@@ -213,12 +383,6 @@ void startFrameCaches() {
     ++s.frame;
     s.cache = currentContextCache();
     if (!s.cache) return;
-    if (s.cache->revision != d3GetModelRevision()) {
-        for (auto& [key, segment] : s.cache->segments)
-            glDeleteLists(segment.list, 1);
-        s.cache->segments.clear();
-        s.cache->revision = d3GetModelRevision();
-    }
     prepareTextures();
 }
 

@@ -143,6 +143,7 @@ void bindTexture(int texture) {
         if (auto found = s.cache->textures.find(texture); found != s.cache->textures.end()) name = found->second.name;
     glBindTexture(GL_TEXTURE_2D, name);
     s.cursor.texture = texture;
+    if (s.recording) s.recording->textures.emplace_back(texture, name);
 }
 
 } // namespace g3detail

@@ -43,6 +43,7 @@ struct PassMode {
 struct SegmentKey {
     const D3Group* group = nullptr;
     std::uint64_t serial = 0;
+    std::uint64_t content = 0; // the group's fingerprint when the list was made
     bool textures = false;
     bool wireframe = false;
     bool treeTest = true;
@@ -54,6 +55,10 @@ struct Segment {
     unsigned list = 0;
     DrawCursor exit;
     std::uint64_t lastFrame = 0;
+    // What else the list was made from: the materials whose records it gave OpenGL (with their
+    // fingerprints then) and the texture objects it binds (registry number, object name then).
+    std::vector<std::pair<int, std::uint64_t>> materials;
+    std::vector<std::pair<int, unsigned>> textures;
 };
 
 struct TextureObject {
@@ -66,7 +71,6 @@ struct TextureObject {
 
 // The display lists and texture objects of one rendering context.
 struct ContextCache {
-    std::uint64_t revision = 0; // model revision the lists were made at
     std::map<SegmentKey, Segment> segments;
     std::unordered_map<int, TextureObject> textures;
     std::uint64_t textureRevision = 0;
@@ -90,6 +94,8 @@ struct SceneDrawState {
     // Shaded polygons in a row share one run of triangles (glBegin(GL_TRIANGLES) left open) until a
     // call that must not come between glBegin and glEnd closes it.
     bool runOpen = false;
+    // The list being made, which notes the materials and textures it reads; null otherwise.
+    Segment* recording = nullptr;
 };
 SceneDrawState& sceneDrawState();
 
@@ -140,6 +146,8 @@ RgbaImage fitTextureImage(const RgbaImage& image, int maxSize);
 // The triangles of a concave face (index triples), cut once and kept until the face's points change.
 // Null when the face is refused (its kind may have changed).
 const std::vector<std::array<int, 3>>* faceTriangles(D3Face& face);
+// Whether a tree face is turned too far from the eye under the current model-view to be drawn.
+bool treeFaceHidden(const D3Face& face);
 // Draws one face; false when it was refused as damaged.
 bool drawFace(D3Face& face, bool tree, const PassMode& mode);
 // Outline of a face as a line loop (selection highlight).

@@ -7,51 +7,22 @@
 #include "geomalg/triangulate.h"
 #include "platform/ui.h"
 
+#include "support/earcut_fixture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::vector<D3Point>> readRings(const std::string& name) {
-    std::ifstream in(std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/earcut/" + name + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    std::vector<std::vector<D3Point>> rings;
-    std::vector<double> numbers;
-    int depth = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '[') {
-            ++depth;
-            if (depth == 2) rings.emplace_back();
-            if (depth == 3) numbers.clear();
-        } else if (c == ']') {
-            if (depth == 3 && numbers.size() >= 2) {
-                D3Point p;
-                p.x = numbers[0];
-                p.y = numbers[1];
-                rings.back().push_back(p);
-            }
-            --depth;
-        } else if (depth == 3 && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) {
-            std::size_t used = 0;
-            numbers.push_back(std::stod(s.substr(i, 40), &used));
-            i += used - 1;
-        }
-    }
-    return rings;
-}
+using testing_support::readEarcutRings;
 
 std::pair<D3FaceRecord, std::vector<D3FaceRecord>> ringsAsFaces(const std::string& name) {
-    const auto rings = readRings(name);
+    const auto rings = readEarcutRings(name);
     std::pair<D3FaceRecord, std::vector<D3FaceRecord>> faces;
     faces.first.points = rings.at(0);
     for (std::size_t k = 1; k < rings.size(); ++k) {
@@ -73,7 +44,7 @@ D3FaceRecord joinedAtOnce(const D3FaceRecord& outer, const std::vector<D3FaceRec
 D3FaceRecord joinedOneByOne(const std::string& name, int& holes) {
     RecordingUi quiet;
     ScopedUiBackend scoped(&quiet);
-    const auto rings = readRings(name);
+    const auto rings = readEarcutRings(name);
     D3FaceRecord face;
     face.points = rings.at(0);
     holes = 0;
@@ -98,7 +69,7 @@ double coverage(const std::string& name, const D3FaceRecord& face, const std::ve
             s += r[i].x * r[(i + 1) % r.size()].y - r[(i + 1) % r.size()].x * r[i].y;
         return std::fabs(s) / 2;
     };
-    const auto rings = readRings(name);
+    const auto rings = readEarcutRings(name);
     double expected = ringArea(rings[0]);
     for (std::size_t k = 1; k < rings.size(); ++k)
         expected -= ringArea(rings[k]);

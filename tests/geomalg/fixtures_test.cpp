@@ -9,41 +9,14 @@
 #include "support/test_support.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 using namespace geomalg_test;
 using testing_support::CleanState;
 
 namespace geomalg_test {
 
-// Reads [[[x, y], ...], ...]: the outline first, then the holes.
-std::vector<std::vector<D3Point>> readRings(const std::string& name) {
-    std::ifstream in(std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/earcut/" + name + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    std::vector<std::vector<D3Point>> rings;
-    std::vector<double> numbers;
-    int depth = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '[') {
-            ++depth;
-            if (depth == 2) rings.emplace_back();
-            if (depth == 3) numbers.clear();
-        } else if (c == ']') {
-            if (depth == 3 && numbers.size() >= 2) rings.back().push_back(pointAt(numbers[0], numbers[1]));
-            --depth;
-        } else if (depth == 3 && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) {
-            std::size_t used = 0;
-            numbers.push_back(std::stod(s.substr(i, 40), &used));
-            i += used - 1;
-        }
-    }
-    return rings;
-}
+using testing_support::readEarcutRings;
 
 // The rings joined one hole at a time into one seamed outline; the count of holes that could not be
 // joined goes to `refused`.
@@ -85,7 +58,7 @@ class EarcutFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(EarcutFixture, JoinedAndTriangulatedKeepsTheArea) {
     CleanState state;
-    const auto rings = readRings(GetParam().name);
+    const auto rings = readEarcutRings(GetParam().name);
     ASSERT_EQ(rings.size(), GetParam().rings);
     std::size_t points = 0;
     for (const auto& r : rings)
@@ -121,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Earcut, EarcutFixture,
 // is then cut afresh by the fallback, completely, and drawn as the concave face it is.
 TEST(EarcutWater, StuckEarOrderIsFinishedByTheFallback) {
     CleanState state;
-    const auto rings = readRings("water");
+    const auto rings = readEarcutRings("water");
     ASSERT_EQ(rings.size(), 10u);
     EXPECT_EQ(u2SelfIntersect(std::span<const D3Point>(rings[0])), D3_SHAPE_SELF_INTERSECTING);
     int refused = 0;
@@ -175,7 +148,7 @@ double ringArea(const std::vector<D3Point>& ring) {
 // a point of the fixture.
 TEST_P(EarcutManyHoles, JoinedAtOnceAndCutCompletely) {
     CleanState state;
-    const auto rings = readRings(GetParam().name);
+    const auto rings = readEarcutRings(GetParam().name);
     ASSERT_FALSE(rings.empty());
     D3FaceRecord outer;
     outer.points = rings[0];

@@ -2,6 +2,7 @@
 // Helpers of the geometry-algorithm tests: building faces, areas, and checking triangulations.
 
 #include "geomalg/geomalg.h"
+#include "support/earcut_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,7 @@ inline double triangleArea2(const D3Point& a, const D3Point& b, const D3Point& c
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-// Even-odd test against several rings at once.
-inline bool insideRings(const std::vector<std::vector<D3Point>>& rings, double x, double y) {
-    bool inside = false;
-    for (const auto& ring : rings)
-        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const D3Point& a = ring[i];
-            const D3Point& b = ring[j];
-            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-        }
-    return inside;
-}
+using testing_support::insideRings;
 
 // Triangulates `points` (a face in the x-y plane wound counter-clockwise) and checks the bars: the
 // triangles' areas add up to `expectedArea2` (twice the area), none is inverted, every triangle's

@@ -3,15 +3,14 @@
 #include "env/store/datastore.h"
 #include "geomalg/lobang.h"
 #include "scene_support.h"
+#include "support/earcut_fixture.h"
 
 #include "draw_state.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 using namespace render_test;
 
@@ -243,41 +242,6 @@ TEST_F(SceneDrawTest, DamagedConcaveFaceAsksOnceAndNamesItsFile) {
 
 namespace {
 
-// The rings of an earcut fixture ([[[x, y], ...], ...]: the outline, then the holes).
-std::vector<std::vector<D3Point>> fixtureRings(const std::string& name) {
-    std::ifstream in(std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/earcut/" + name + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    std::vector<std::vector<D3Point>> rings;
-    std::vector<double> numbers;
-    int depth = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '[') {
-            if (++depth == 2) rings.emplace_back();
-            if (depth == 3) numbers.clear();
-        } else if (c == ']') {
-            if (depth-- == 3 && numbers.size() >= 2) rings.back().push_back(point(numbers[0], numbers[1], 0));
-        } else if (depth == 3 && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) {
-            std::size_t used = 0;
-            numbers.push_back(std::stod(s.substr(i, 40), &used));
-            i += used - 1;
-        }
-    }
-    return rings;
-}
-
-bool insideEvenOdd(const std::vector<std::vector<D3Point>>& rings, double x, double y) {
-    bool inside = false;
-    for (const auto& ring : rings)
-        for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const D3Point& a = ring[i];
-            const D3Point& b = ring[j];
-            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-        }
-    return inside;
-}
 
 } // namespace
 
@@ -285,7 +249,7 @@ bool insideEvenOdd(const std::vector<std::vector<D3Point>>& rings, double x, dou
 // drawn must still be the face, not a fan over its holes and bays.
 TEST_F(SceneDrawTest, FaceWithManyHolesIsDrawnWithoutCoveringThem) {
     open(128, 128);
-    const auto rings = fixtureRings("water");
+    const auto rings = testing_support::readEarcutRings("water");
     ASSERT_EQ(rings.size(), 10u);
     D3FaceRecord outer;
     outer.points = rings[0];
@@ -312,7 +276,7 @@ TEST_F(SceneDrawTest, FaceWithManyHolesIsDrawnWithoutCoveringThem) {
             const bool shown = at(x, y)[0] > 40;
             ++samples;
             lit += shown;
-            agree += shown == insideEvenOdd(rings, x, y);
+            agree += shown == testing_support::insideRings(rings, x, y);
         }
     EXPECT_GT(agree, samples * 95 / 100) << lit << " of " << samples << " lit";
 }

@@ -136,6 +136,10 @@ bool Document::saveTo(const std::string& path) {
         (state_.geometryChanged || !sceneModelsFoundFrom(path)))
         return saveSceneCopy(path);
     if (state_.fileKind == FILE_KIND_SCENE && state_.geometryChanged && !settleModelFiles()) return false;
+    return write(path);
+}
+
+bool Document::write(const std::string& path) {
     const bool ok = saveDocument(state_, path);
     // The geometry writer reports its own failures; a scene file that was not written is said here.
     if (!ok && state_.fileKind == FILE_KIND_SCENE) z3Message(1001);
@@ -150,11 +154,7 @@ bool Document::saveSceneCopy(const std::string& path) {
     if (files.empty() || !modelFilesCoverAllRoots(files)) {
         // Nothing to copy, or no copy would keep every group: as a plain save does.
         if (!files.empty() && state_.geometryChanged && !settleModelFiles()) return false;
-        const bool ok = saveDocument(state_, path);
-        if (!ok) z3Message(1001);
-        if (ok && state_.geometryChanged) state_.unsaved = true;
-        notifyChanged();
-        return ok;
+        return write(path);
     }
     // Each model's copy: derived from the new scene's name, never a file the document was read from,
     // and an existing file only when the user says so.

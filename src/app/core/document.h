@@ -70,6 +70,8 @@ public:
 private:
     bool openStart(const std::string& name, bool scene);
     bool saveSceneCopy(const std::string& path);
+    // Writes the document itself to `path` and tells the user when a scene file was not written.
+    bool write(const std::string& path);
     bool settleModelFiles();
     void notifyReplaced();
     void notifyChanged();

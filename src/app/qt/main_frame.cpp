@@ -202,11 +202,7 @@ void CMainFrame::updateMenus() {
         it->second->menuAction()->setEnabled(!core_.editing());
 }
 
-bool CMainFrame::runCommand(int id) {
-    const bool ran = core_.commands().run(id);
-    if (!ran) updateMenus();
-    return ran;
-}
+bool CMainFrame::runCommand(int id) { return core_.commands().run(id); }
 
 QAction* CMainFrame::action(int id) const {
     auto it = actions_.find(id);

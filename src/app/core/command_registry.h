@@ -25,6 +25,9 @@ struct Command {
     std::function<bool()> enabled; // null: enabled whenever it has a handler
     std::function<bool()> checked; // null: not a checkable entry
     std::string help;              // the help text file that explains it ("" for the window's own)
+    // Keys that run it, in the portable text form ("Ctrl+Z", "Ctrl+Shift+Z", "Delete", "Esc"); the
+    // desktop window gives them to its menu entry.
+    std::vector<std::string> shortcuts;
 
     const std::string& label() const;
 };

@@ -18,6 +18,7 @@
 #include "scenefile/reader.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -178,6 +179,11 @@ void CMainFrame::buildMenus() {
             QAction* a = parent ? parent->addAction(label) : menuBar()->addAction(label);
             a->setData(id);
             a->setObjectName(QString("cmd%1").arg(id));
+            if (const Command* c = core_.commands().find(id)) {
+                QList<QKeySequence> keys;
+                for (const std::string& k : c->shortcuts) keys.append(QKeySequence(QString::fromStdString(k)));
+                a->setShortcuts(keys);
+            }
             connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
             actions_[id] = a;
         },

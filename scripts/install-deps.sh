@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   xvfb xauth fonts-ipafont-gothic
   view3dscene libdxflib-dev python3-ezdxf
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 missing=()

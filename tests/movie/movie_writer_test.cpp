@@ -1,0 +1,156 @@
+#include "movie/movie_writer.h"
+
+#include "image/image.h"
+#include "movie/movie_probe.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using testing_support::CleanState;
+using testing_support::TempDir;
+
+namespace {
+
+// A picture in two halves: the lower half (rows 0.. in memory) one colour, the upper half another,
+// so that a frame stored upside down shows.
+RgbaImage twoTone(int w, int h, std::uint32_t bottom, std::uint32_t top) {
+    RgbaImage img{w, h, {}};
+    img.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.at(x, y) = y < h / 2 ? bottom : top;
+    return img;
+}
+
+RgbaImage noise(int w, int h, unsigned seed) {
+    RgbaImage img{w, h, {}};
+    img.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (auto& p : img.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        p = packRgba(seed >> 8, seed >> 16, seed >> 24);
+    }
+    return img;
+}
+
+void expectColour(const movie_probe::Picture& p, int x, int y, int r, int g, int b, int tolerance) {
+    ASSERT_FALSE(p.rgb.empty());
+    const std::uint8_t* c = p.at(x, y);
+    EXPECT_NEAR(c[0], r, tolerance) << x << "," << y;
+    EXPECT_NEAR(c[1], g, tolerance) << x << "," << y;
+    EXPECT_NEAR(c[2], b, tolerance) << x << "," << y;
+}
+
+} // namespace
+
+TEST(MovieWriter, AviHasTheStreamHeaderCodecKeyFramesAndUprightFrames) {
+    CleanState clean;
+    TempDir dir;
+    const std::string file = dir.file("walk.avi");
+    MovieWriter w;
+    ASSERT_TRUE(w.open(file, {64, 48, 2}));
+    EXPECT_FALSE(std::filesystem::exists(file)); // moved into place when finished
+    for (int i = 0; i < 6; ++i) {
+        const int v = i * 40;
+        ASSERT_EQ(w.append(twoTone(64, 48, packRgba(200, 40, v), packRgba(30, 180, 60))), MovieAppend::Written);
+    }
+    EXPECT_EQ(w.encoderName(), "msvideo1");
+    ASSERT_TRUE(w.close());
+    EXPECT_TRUE(clean.ui.boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(file + ".recording"));
+
+    auto info = movie_probe::streamInfo(file, dir);
+    EXPECT_EQ(info["codec_name"], "msvideo1");
+    EXPECT_EQ(info["codec_tag_string"], "MSVC");
+    EXPECT_EQ(info["nb_read_frames"], "6");
+    EXPECT_EQ(info["r_frame_rate"], "15/1");
+    EXPECT_EQ(info["width"], "64");
+    EXPECT_EQ(info["height"], "48");
+    EXPECT_EQ(info["TAG:title"], "Vistra Video");
+    EXPECT_EQ(movie_probe::aviStreamHeaderField(file, 20), 2);  // scale: the frame-skip ratio
+    EXPECT_EQ(movie_probe::aviStreamHeaderField(file, 24), 30); // rate
+    const std::vector<std::string> flags = movie_probe::packetFlags(file, dir);
+    ASSERT_EQ(flags.size(), 6u);
+    for (const std::string& f : flags) EXPECT_EQ(f.substr(0, 1), "K");
+    EXPECT_EQ(movie_probe::decodeMessages(file, dir), "");
+    // Decoded top row first: the upper half is green, the lower half red with the frame's blue.
+    const movie_probe::Picture first = movie_probe::decodeFrame(file, 0, dir);
+    expectColour(first, 32, 5, 30, 180, 60, 10);
+    expectColour(first, 32, 40, 200, 40, 0, 10);
+    const movie_probe::Picture last = movie_probe::decodeFrame(file, 5, dir);
+    expectColour(last, 32, 40, 200, 40, 200, 10);
+}
+
+TEST(MovieWriter, RatioBelowOneAndBadPlacesAreRefused) {
+    CleanState clean;
+    TempDir dir;
+    MovieWriter w;
+    EXPECT_FALSE(w.open(dir.file("a.avi"), {64, 48, 0}));
+    EXPECT_FALSE(w.open(dir.file("no/such/dir/a.avi"), {64, 48, 1}));
+    EXPECT_FALSE(w.open(dir.file("a.mov"), {64, 48, 1}));
+    EXPECT_EQ(clean.ui.boxes.size(), 3u);
+    EXPECT_FALSE(w.isOpen());
+    EXPECT_EQ(w.append(twoTone(64, 48, 0, 0)), MovieAppend::Failed);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    // An old movie stays as it was when a new one cannot be started over it.
+    const std::string old = dir.write("old.avi", "old content");
+    EXPECT_FALSE(w.open(old, {2, 2, 1}));
+    EXPECT_EQ(testing_support::readWhole(old), "old content");
+}
+
+TEST(MovieWriter, FramesOfAnotherSizeAreRefused) {
+    CleanState clean;
+    TempDir dir;
+    MovieWriter w;
+    ASSERT_TRUE(w.open(dir.file("a.avi"), {64, 48, 1}));
+    EXPECT_EQ(w.append(twoTone(64, 50, 0, 0)), MovieAppend::Failed);
+    EXPECT_EQ(w.append(twoTone(64, 48, 0, 0)), MovieAppend::Written);
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(movie_probe::streamInfo(dir.file("a.avi"), dir)["nb_read_frames"], "1");
+}
+
+TEST(MovieWriter, AviSizeLimitStopsBeforeTheFrameThatWouldPassIt) {
+    CleanState clean;
+    TempDir dir;
+    const std::string file = dir.file("big.avi");
+    MovieSettings s{160, 120, 1};
+    s.sizeLimit = 300 * 1024;
+    MovieWriter w;
+    ASSERT_TRUE(w.open(file, s));
+    int written = 0;
+    MovieAppend last = MovieAppend::Written;
+    for (int i = 0; i < 200 && last == MovieAppend::Written; ++i) {
+        last = w.append(noise(160, 120, static_cast<unsigned>(i)));
+        written += last == MovieAppend::Written;
+    }
+    ASSERT_EQ(last, MovieAppend::SizeLimit);
+    EXPECT_GT(written, 2);
+    EXPECT_EQ(w.frameCount(), written);
+    ASSERT_TRUE(w.close());
+    EXPECT_LE(std::filesystem::file_size(file), s.sizeLimit);
+    EXPECT_EQ(movie_probe::streamInfo(file, dir)["nb_read_frames"], std::to_string(written));
+    EXPECT_EQ(movie_probe::decodeMessages(file, dir), "");
+}
+
+TEST(MovieWriter, Mp4WithH264AtThirtyOverRatio) {
+    if (!movieMp4Unavailable().empty()) GTEST_SKIP() << movieMp4Unavailable();
+    CleanState clean;
+    TempDir dir;
+    const std::string file = dir.file("walk.MP4");
+    MovieWriter w;
+    ASSERT_TRUE(w.open(file, {65, 49, 3})); // odd sides: the last column and row are left out
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(w.append(twoTone(65, 49, packRgba(220, 30, 30), packRgba(30, 30, 220))), MovieAppend::Written);
+    ASSERT_TRUE(w.close());
+    auto info = movie_probe::streamInfo(file, dir);
+    EXPECT_EQ(info["codec_name"], "h264");
+    EXPECT_EQ(info["nb_read_frames"], "10");
+    EXPECT_EQ(info["r_frame_rate"], "10/1");
+    EXPECT_EQ(info["width"], "64");
+    EXPECT_EQ(info["height"], "48");
+    EXPECT_EQ(movie_probe::decodeMessages(file, dir), "");
+    const movie_probe::Picture p = movie_probe::decodeFrame(file, 9, dir);
+    expectColour(p, 32, 5, 30, 30, 220, 24);
+    expectColour(p, 32, 40, 220, 30, 30, 24);
+}

@@ -97,3 +97,19 @@ TEST(LightUnitFile, SaveAndLoadThroughFiles) {
     EXPECT_FALSE(loadLightUnitFile(dir.file("missing.s"), back));
     EXPECT_EQ(clean.ui.boxes.size(), 2u);
 }
+
+TEST(LightUnitFile, TheShippedDemoUnitReadsBackByteForByte) {
+    const std::string text = testing_support::readWhole(std::string(VISTRA_DATA_DIR) + "/odb/scene/demo_sun.s");
+    LightUnitReadReport report;
+    const LightUnit u = parseLightUnit(text, report);
+    ASSERT_EQ(u.lights.size(), 2u);
+    EXPECT_TRUE(report.shortLines.empty());
+    EXPECT_EQ(lightUnitText(u), text);
+    // Its sun is the sun of its place and time.
+    const auto d = sunDirection(u.sun);
+    ASSERT_TRUE(d);
+    const auto p = sunLightPosition(*d);
+    EXPECT_NEAR(u.lights[0].position[0], p[0], 0.2);
+    EXPECT_NEAR(u.lights[0].position[1], p[1], 0.2);
+    EXPECT_NEAR(u.lights[0].position[2], p[2], 0.2);
+}

@@ -1,5 +1,7 @@
 #include "movie/movie_writer.h"
 
+#include "msvideo1.h"
+
 #include "env/config/message_catalogue.h"
 #include "image/image.h"
 #include "platform/paths.h"
@@ -89,6 +91,7 @@ struct MovieWriter::State {
     int encodedHeight = 0;
     bool headerWritten = false;
     std::uint64_t bytes = 0;
+    std::vector<std::uint8_t> block; // one encoded AVI frame
 
     ~State() { release(); }
 
@@ -141,7 +144,9 @@ std::uint64_t MovieWriter::bytesWritten() const {
 }
 
 std::string MovieWriter::encoderName() const {
-    return s_ && s_->enc && s_->enc->codec ? s_->enc->codec->name : "";
+    if (!s_) return "";
+    if (s_->format == MovieFormat::Avi) return "msvideo1";
+    return s_->enc && s_->enc->codec ? s_->enc->codec->name : "";
 }
 
 bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
@@ -161,9 +166,11 @@ bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
     s.temp = file + ".recording";
     s.format = *format;
     s.settings = settings;
-    // H.264 in 4:2:0 needs even sides: the last column or row is left out.
-    s.encodedWidth = s.format == MovieFormat::Mp4 ? settings.width & ~1 : settings.width;
-    s.encodedHeight = s.format == MovieFormat::Mp4 ? settings.height & ~1 : settings.height;
+    // Microsoft Video 1 codes blocks of 4 x 4 pixels and H.264 in 4:2:0 needs even sides: the columns
+    // on the right and the rows at the top beyond them are left out.
+    const int multiple = s.format == MovieFormat::Avi ? 4 : 2;
+    s.encodedWidth = settings.width / multiple * multiple;
+    s.encodedHeight = settings.height / multiple * multiple;
     auto fail = [&](int message, bool withFile) {
         s.release();
         std::remove(s.temp.c_str());
@@ -174,9 +181,8 @@ bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
         s_.reset();
         return false;
     };
-    const AVCodec* codec =
-        s.format == MovieFormat::Avi ? avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1) : h264Encoder();
-    if (!codec || settings.ratio < 1 || s.encodedWidth < 4 || s.encodedHeight < 4 ||
+    const AVCodec* codec = s.format == MovieFormat::Avi ? nullptr : h264Encoder();
+    if ((s.format == MovieFormat::Mp4 && !codec) || settings.ratio < 1 || s.encodedWidth < 4 || s.encodedHeight < 4 ||
         settings.width > kMaxImageSide || settings.height > kMaxImageSide)
         return fail(1388, false);
 
@@ -188,32 +194,42 @@ bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
     s.stream = avformat_new_stream(s.fmt, nullptr);
     if (!s.stream) return fail(1387, true);
 
+    s.packet = av_packet_alloc();
+    if (!s.packet) return fail(1388, false);
+    s.stream->time_base = AVRational{settings.ratio, kAviRate};
+    s.stream->avg_frame_rate = AVRational{kAviRate, settings.ratio};
+    av_dict_set(&s.stream->metadata, "title", "Vistra Video", 0);
+    if (s.format == MovieFormat::Avi) {
+        // Key frames of our own encoder (see msvideo1.h), 16-bit colour.
+        AVCodecParameters* par = s.stream->codecpar;
+        par->codec_type = AVMEDIA_TYPE_VIDEO;
+        par->codec_id = AV_CODEC_ID_MSVIDEO1;
+        par->codec_tag = MKTAG('M', 'S', 'V', 'C');
+        par->width = s.encodedWidth;
+        par->height = s.encodedHeight;
+        par->bits_per_coded_sample = 16;
+        par->format = AV_PIX_FMT_RGB555LE;
+        if (avformat_write_header(s.fmt, nullptr) < 0) return fail(1387, true);
+        s.headerWritten = true;
+        s.bytes = static_cast<std::uint64_t>(avio_tell(s.fmt->pb));
+        return true;
+    }
+
     s.enc = avcodec_alloc_context3(codec);
     s.frame = av_frame_alloc();
-    s.packet = av_packet_alloc();
-    if (!s.enc || !s.frame || !s.packet) return fail(1388, false);
+    if (!s.enc || !s.frame) return fail(1388, false);
     s.enc->width = s.encodedWidth;
     s.enc->height = s.encodedHeight;
     s.enc->time_base = AVRational{settings.ratio, kAviRate};
     s.enc->framerate = AVRational{kAviRate, settings.ratio};
     s.enc->thread_count = 1;
-    if (s.format == MovieFormat::Avi) {
-        s.enc->pix_fmt = AV_PIX_FMT_RGB555LE;
-        s.enc->gop_size = 1;
-        s.enc->keyint_min = 0; // every frame a key frame: a movie that can be cut anywhere
-        s.enc->codec_tag = MKTAG('M', 'S', 'V', 'C');
-    } else {
-        s.enc->pix_fmt = AV_PIX_FMT_YUV420P;
-        s.enc->gop_size = 30;
-        av_opt_set(s.enc->priv_data, "preset", "veryfast", 0);
-        av_opt_set(s.enc->priv_data, "crf", "20", 0);
-    }
+    s.enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    s.enc->gop_size = 30;
+    av_opt_set(s.enc->priv_data, "preset", "veryfast", 0);
+    av_opt_set(s.enc->priv_data, "crf", "20", 0);
     if (s.fmt->oformat->flags & AVFMT_GLOBALHEADER) s.enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(s.enc, codec, nullptr) < 0) return fail(1388, false);
     if (avcodec_parameters_from_context(s.stream->codecpar, s.enc) < 0) return fail(1389, false);
-    s.stream->time_base = s.enc->time_base;
-    s.stream->avg_frame_rate = s.enc->framerate;
-    av_dict_set(&s.stream->metadata, "title", "Vistra Video", 0);
 
     s.frame->format = s.enc->pix_fmt;
     s.frame->width = s.encodedWidth;
@@ -234,39 +250,35 @@ MovieAppend MovieWriter::append(const RgbaImage& picture) {
     if (picture.width != s.settings.width || picture.height != s.settings.height ||
         picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)
         return MovieAppend::Failed;
+    if (s.format == MovieFormat::Avi) {
+        // Encode first, then decide: the frame's real size counts against the limit.
+        msvideo1EncodeKeyFrame(picture, s.encodedWidth, s.encodedHeight, s.block);
+        const std::uint64_t after = s.bytes + s.block.size() + kAviFrameOverhead + kAviTrailerRoom +
+                                    16ull * (static_cast<std::uint64_t>(s.frames) + 1);
+        if (after > s.settings.sizeLimit) return MovieAppend::SizeLimit;
+        if (av_new_packet(s.packet, static_cast<int>(s.block.size())) < 0) return MovieAppend::Failed;
+        std::memcpy(s.packet->data, s.block.data(), s.block.size());
+        s.packet->pts = s.packet->dts = s.frames;
+        s.packet->duration = 1;
+        s.packet->flags |= AV_PKT_FLAG_KEY;
+        s.packet->stream_index = s.stream->index;
+        s.bytes += s.block.size() + kAviFrameOverhead;
+        const int w = av_interleaved_write_frame(s.fmt, s.packet);
+        av_packet_unref(s.packet);
+        if (w < 0) return MovieAppend::Failed;
+        ++s.frames;
+        return MovieAppend::Written;
+    }
     if (av_frame_make_writable(s.frame) < 0) return MovieAppend::Failed;
-    // Bottom row first: start at the top row and step backwards.
+    // Bottom row first: start at the highest row kept and step backwards.
     const int stride = picture.width * 4;
-    const std::uint8_t* top =
-        reinterpret_cast<const std::uint8_t*>(picture.pixels.data()) + static_cast<std::size_t>(picture.height - 1) * stride;
+    const std::uint8_t* top = reinterpret_cast<const std::uint8_t*>(picture.pixels.data()) +
+                              static_cast<std::size_t>(s.encodedHeight - 1) * stride;
     const std::uint8_t* src[1] = {top};
     const int srcStride[1] = {-stride};
     sws_scale(s.sws, src, srcStride, 0, s.encodedHeight, s.frame->data, s.frame->linesize);
     s.frame->pts = s.frames;
-    if (s.format == MovieFormat::Avi) {
-        s.frame->pict_type = AV_PICTURE_TYPE_I;
-        s.frame->key_frame = 1;
-    }
-    if (avcodec_send_frame(s.enc, s.frame) < 0) return MovieAppend::Failed;
-    // Encode first, then decide: the frame's real size counts against the limit.
-    if (s.format == MovieFormat::Avi) {
-        const int r = avcodec_receive_packet(s.enc, s.packet);
-        if (r < 0) return r == AVERROR(EAGAIN) ? MovieAppend::Written : MovieAppend::Failed;
-        const std::uint64_t after = s.bytes + static_cast<std::uint64_t>(s.packet->size) + kAviFrameOverhead +
-                                    kAviTrailerRoom + 16ull * (s.frames + 1);
-        if (after > s.settings.sizeLimit) {
-            av_packet_unref(s.packet);
-            return MovieAppend::SizeLimit;
-        }
-        av_packet_rescale_ts(s.packet, s.enc->time_base, s.stream->time_base);
-        s.packet->stream_index = s.stream->index;
-        s.bytes += static_cast<std::uint64_t>(s.packet->size) + kAviFrameOverhead;
-        const int w = av_interleaved_write_frame(s.fmt, s.packet);
-        av_packet_unref(s.packet);
-        if (w < 0) return MovieAppend::Failed;
-    } else if (!s.drain()) {
-        return MovieAppend::Failed;
-    }
+    if (avcodec_send_frame(s.enc, s.frame) < 0 || !s.drain()) return MovieAppend::Failed;
     ++s.frames;
     return MovieAppend::Written;
 }
@@ -276,7 +288,7 @@ bool MovieWriter::close() {
     State& s = *s_;
     bool ok = s.headerWritten;
     if (s.headerWritten) {
-        if (avcodec_send_frame(s.enc, nullptr) < 0 || !s.drain()) ok = false;
+        if (s.enc && (avcodec_send_frame(s.enc, nullptr) < 0 || !s.drain())) ok = false;
         if (av_write_trailer(s.fmt) < 0) ok = false;
         if (s.fmt->pb && avio_closep(&s.fmt->pb) < 0) ok = false;
     }

@@ -154,3 +154,61 @@ TEST(MovieWriter, Mp4WithH264AtThirtyOverRatio) {
     expectColour(p, 32, 5, 30, 30, 220, 24);
     expectColour(p, 32, 40, 220, 30, 30, 24);
 }
+
+TEST(MovieWriter, AviBlocksKeepThePictureWhateverTheirContent) {
+    // Stripes, diagonal edges, gradients and noise: blocks of one colour, of two, and of two per
+    // quarter, bright pixels in every corner of a block (the last pixel's bit decides the codes).
+    CleanState clean;
+    TempDir dir;
+    const int w = 96, h = 64;
+    RgbaImage img{w, h, {}};
+    img.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p;
+            if (x < 24) p = (x / 2 + y / 2) % 2 ? packRgba(250, 250, 250) : packRgba(10, 20, 30);
+            else if (x < 48) p = x - 24 > y % 24 ? packRgba(200, 30, 30) : packRgba(30, 30, 200);
+            else if (x < 72) p = packRgba(x * 3, y * 4, 128);
+            else p = packRgba((x * 37 + y * 91) % 256, (x * 13 + y * 7) % 256, (x * y) % 256);
+            img.at(x, y) = p;
+        }
+    const std::string file = dir.file("blocks.avi");
+    MovieWriter writer;
+    ASSERT_TRUE(writer.open(file, {w, h, 1}));
+    ASSERT_EQ(writer.append(img), MovieAppend::Written);
+    ASSERT_TRUE(writer.close());
+    EXPECT_EQ(movie_probe::decodeMessages(file, dir), "");
+    const movie_probe::Picture p = movie_probe::decodeFrame(file, 0, dir);
+    ASSERT_EQ(p.width, w);
+    ASSERT_EQ(p.height, h);
+    // Per region: the mean error stays small where a block can hold the content (the stripes, edges
+    // and gradient), and the noise is at least near.
+    const int limits[4] = {6, 6, 6, 40};
+    for (int region = 0; region < 4; ++region) {
+        double sum = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = region * 24; x < region * 24 + 24; ++x) {
+                const std::uint32_t q = img.at(x, h - 1 - y);
+                const std::uint8_t* c = p.at(x, y);
+                sum += std::abs(c[0] - static_cast<int>(redOf(q))) + std::abs(c[1] - static_cast<int>(greenOf(q))) +
+                       std::abs(c[2] - static_cast<int>(blueOf(q)));
+            }
+        EXPECT_LT(sum / (24.0 * h * 3), limits[region]) << "region " << region;
+    }
+}
+
+TEST(MovieWriter, SidesAreCutToWholeBlocks) {
+    CleanState clean;
+    TempDir dir;
+    MovieWriter w;
+    ASSERT_TRUE(w.open(dir.file("odd.avi"), {67, 50, 1}));
+    ASSERT_EQ(w.append(twoTone(67, 50, packRgba(200, 40, 0), packRgba(30, 180, 60))), MovieAppend::Written);
+    ASSERT_TRUE(w.close());
+    auto info = movie_probe::streamInfo(dir.file("odd.avi"), dir);
+    EXPECT_EQ(info["width"], "64");
+    EXPECT_EQ(info["height"], "48");
+    // The rows at the top are the ones left out: the picture's lower half stays the lower half.
+    const movie_probe::Picture p = movie_probe::decodeFrame(dir.file("odd.avi"), 0, dir);
+    expectColour(p, 10, 47, 200, 40, 0, 10);
+    expectColour(p, 10, 0, 30, 180, 60, 10);
+}

@@ -5,6 +5,7 @@
 #include "movie/movie_probe.h"
 #include "platform/process.h"
 #include "support/test_support.h"
+#include "walk/light_unit.h"
 #include "walk/path_file.h"
 
 #include <gtest/gtest.h>
@@ -139,4 +140,45 @@ TEST(VistraToolMovie, Mp4AndUsageErrors) {
     EXPECT_EQ(info["nb_read_frames"], "5");
     EXPECT_EQ(info["r_frame_rate"], "10/1");
     EXPECT_EQ(movie_probe::decodeMessages(mp4, scratch), "");
+}
+
+TEST(VistraToolSun, DirectionPositionAccurateSunAndLightUnits) {
+    TempDir scratch;
+    std::string text;
+    ASSERT_EQ(runTool({"sun", "--date", "6-21", "--time", "12:00"}, scratch, &text), 0) << text;
+    EXPECT_NE(text.find("direction 0.001459 -0.196009 0.980601\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("position 4375.717 -588026.763 2941803.083\n"), std::string::npos) << text;
+    ASSERT_EQ(runTool({"sun", "--lat", "35.68", "--lon", "139.77", "--date", "6-21", "--time", "3:00", "--accurate",
+                       "2024", "--zone", "0"},
+                      scratch, &text),
+              0)
+        << text;
+    double azimuth = 0, elevation = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "azimuth %lf\nelevation %lf", &azimuth, &elevation), 2) << text;
+    EXPECT_NEAR(azimuth, 198.13, 0.1);
+    EXPECT_NEAR(elevation, 77.20, 0.1);
+    for (const char* date : {"2-30", "13-1", "0-5", "4-31"})
+        EXPECT_EQ(runTool({"sun", "--date", date, "--time", "12:00"}, scratch, &text), 2) << date;
+    EXPECT_EQ(runTool({"sun", "--date", "6-1", "--time", "24:00"}, scratch, &text), 2);
+
+    // A light unit: the named light takes the sun, the others stay.
+    const std::string unit = scratch.write("u.s", "#IDO:35.000000\n#KEIDO:135.000000\n#MONTH:1\n#DAY:1\n#HOUR:12\n"
+                                                  "#MINUTE:0\n#MODE:2\n\tSUN=LIGHT(1,0,0,1,0,1,1,1);\n"
+                                                  "\tLAMP=LIGHT(2,1,2,3,1,0.5,0.5,0.5);\n");
+    ASSERT_EQ(runTool({"sun", "--date", "6-21", "--time", "12:00", "-o", unit, "--colour", "1,0.9,0.8"}, scratch,
+                      &text),
+              0)
+        << text;
+    LightUnit u;
+    LightUnitReadReport report;
+    u = parseLightUnit(readWhole(unit), report);
+    ASSERT_EQ(u.lights.size(), 2u);
+    EXPECT_EQ(u.sun.month, 6);
+    EXPECT_EQ(u.sun.day, 21);
+    EXPECT_EQ(u.sun.mode, 2);
+    EXPECT_EQ(u.lights[0].name, "SUN");
+    EXPECT_NEAR(u.lights[0].position[1], -588026.763, 0.1);
+    EXPECT_FLOAT_EQ(u.lights[0].colour[1], 0.9f);
+    EXPECT_EQ(u.lights[1].name, "LAMP");
+    EXPECT_FLOAT_EQ(u.lights[1].position[2], 3);
 }

@@ -28,5 +28,6 @@ int main(int argc, char** argv) {
     if (command == "render") return toolRender(args);
     if (command == "commands") return toolCommands(args);
     if (command == "movie") return toolMovie(args);
+    if (command == "sun") return toolSun(args);
     return usageError("unknown command '" + command + "'");
 }

@@ -19,6 +19,9 @@ extern "C" {
 #include <filesystem>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kAviRate = 30;
@@ -163,7 +166,6 @@ bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
         return false;
     }
     s.file = file;
-    s.temp = file + ".recording";
     s.format = *format;
     s.settings = settings;
     // Microsoft Video 1 codes blocks of 4 x 4 pixels and H.264 in 4:2:0 needs even sides: the columns
@@ -173,7 +175,7 @@ bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
     s.encodedHeight = settings.height / multiple * multiple;
     auto fail = [&](int message, bool withFile) {
         s.release();
-        std::remove(s.temp.c_str());
+        if (!s.temp.empty()) std::remove(s.temp.c_str());
         if (withFile)
             z3Message(message, file);
         else
@@ -186,11 +188,22 @@ bool MovieWriter::open(const std::string& file, const MovieSettings& settings) {
         settings.width > kMaxImageSide || settings.height > kMaxImageSide)
         return fail(1388, false);
 
+    // The movie is written under a new name of our own beside the file (never through a link someone
+    // left there) and moved into place when it is finished.
+    std::string pattern = file + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return fail(1385, true);
+    s.temp = pattern;
+    const mode_t mask = umask(0);
+    umask(mask);
+    const bool ready = fchmod(fd, 0666 & ~mask) == 0;
+    if (::close(fd) != 0 || !ready) return fail(1385, true);
     if (avformat_alloc_output_context2(&s.fmt, nullptr, s.format == MovieFormat::Avi ? "avi" : "mp4",
                                        s.temp.c_str()) < 0 ||
         !s.fmt)
         return fail(1385, true);
-    if (avio_open(&s.fmt->pb, s.temp.c_str(), AVIO_FLAG_WRITE) < 0) return fail(1385, true);
+    // "file:" keeps a name such as "rtmp:x.avi" a file name.
+    if (avio_open(&s.fmt->pb, ("file:" + s.temp).c_str(), AVIO_FLAG_WRITE) < 0) return fail(1385, true);
     s.stream = avformat_new_stream(s.fmt, nullptr);
     if (!s.stream) return fail(1387, true);
 

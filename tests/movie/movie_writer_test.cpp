@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+
+#include <sys/stat.h>
 
 using testing_support::CleanState;
 using testing_support::TempDir;
@@ -58,7 +61,8 @@ TEST(MovieWriter, AviHasTheStreamHeaderCodecKeyFramesAndUprightFrames) {
     EXPECT_EQ(w.encoderName(), "msvideo1");
     ASSERT_TRUE(w.close());
     EXPECT_TRUE(clean.ui.boxes.empty());
-    EXPECT_FALSE(std::filesystem::exists(file + ".recording"));
+    // Only the movie is left: the file it was written under has become it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 
     auto info = movie_probe::streamInfo(file, dir);
     EXPECT_EQ(info["codec_name"], "msvideo1");
@@ -211,4 +215,21 @@ TEST(MovieWriter, SidesAreCutToWholeBlocks) {
     const movie_probe::Picture p = movie_probe::decodeFrame(dir.file("odd.avi"), 0, dir);
     expectColour(p, 10, 47, 200, 40, 0, 10);
     expectColour(p, 10, 0, 30, 180, 60, 10);
+}
+
+TEST(MovieWriter, NamesAreFileNamesAndMoviesGetTheUsualPermissions) {
+    CleanState clean;
+    TempDir dir;
+    clean.chdir(dir.path());
+    // A name that looks like a network address is still a file here.
+    MovieWriter w;
+    ASSERT_TRUE(w.open("rtmp:walk.avi", {32, 32, 1}));
+    ASSERT_EQ(w.append(twoTone(32, 32, 0, 0)), MovieAppend::Written);
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(std::filesystem::exists(dir.file("rtmp:walk.avi")));
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("rtmp:walk.avi").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }

@@ -123,8 +123,10 @@ std::vector<std::string> filesToTest() {
         if (!std::filesystem::exists(root)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
+            // Walkthrough path files share the .geo extension but hold only points, no groups.
             if (entry.is_regular_file() &&
-                (platform::equalsIgnoreCase(ext, ".geo") || platform::equalsIgnoreCase(ext, ".scn")))
+                (platform::equalsIgnoreCase(ext, ".geo") || platform::equalsIgnoreCase(ext, ".scn")) &&
+                testing_support::readWhole(entry.path().string()).rfind("#JALAN(", 0) != 0)
                 files.push_back(entry.path().string());
         }
     }

@@ -80,22 +80,31 @@ void msvideo1EncodeKeyFrame(const RgbaImage& picture, int width, int height, std
     // from the bottom row up, bit k of the flags for pixel k.
     for (int by = 0; by < height; by += 4) {
         for (int bx = 0; bx < width; bx += 4) {
-            bool flat = true;
+            // Most blocks of a landscape (sky, flat walls) are one colour: told apart on the packed words
+            // before any arithmetic.
+            const std::uint32_t* rows[4];
+            for (int y = 0; y < 4; ++y) rows[y] = &picture.pixels[static_cast<std::size_t>(by + y) * picture.width + bx];
+            const std::uint32_t first = rows[0][0] & 0xffffffu;
+            std::uint32_t differ = 0;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) differ |= (rows[y][x] & 0xffffffu) ^ first;
+            if (differ == 0) {
+                // One colour: its own code, unless its high byte would read as a skip code (0x84-0x87).
+                const std::uint16_t fill = static_cast<std::uint16_t>(
+                    rgb555(static_cast<int>(redOf(first)), static_cast<int>(greenOf(first)),
+                           static_cast<int>(blueOf(first))) |
+                    0x8000);
+                if ((fill >> 8 & 0xfc) != 0x84) {
+                    put16(out, fill);
+                    continue;
+                }
+            }
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 4; ++x) {
-                    const std::uint32_t p = picture.at(bx + x, by + y);
+                    const std::uint32_t p = rows[y][x];
                     px[y * 4 + x] = {static_cast<int>(redOf(p)), static_cast<int>(greenOf(p)),
                                      static_cast<int>(blueOf(p))};
-                    flat = flat && px[y * 4 + x].r == px[0].r && px[y * 4 + x].g == px[0].g &&
-                           px[y * 4 + x].b == px[0].b;
                 }
-            const std::uint16_t single = rgb555(px[0].r, px[0].g, px[0].b);
-            // One colour: its own code, unless its high byte would read as a skip code (0x84-0x87).
-            const std::uint16_t fill = static_cast<std::uint16_t>(single | 0x8000);
-            if (flat && (fill >> 8 & 0xfc) != 0x84) {
-                put16(out, fill);
-                continue;
-            }
             unsigned flags = 0;
             const Split whole = split(px, kAll, 16, flags);
             // The top bit of the flags must stay clear (a set one reads as a one-colour or skip code):

@@ -174,6 +174,8 @@ TEST(MovieWriter, AviBlocksKeepThePictureWhateverTheirContent) {
             else if (x < 48) p = x - 24 > y % 24 ? packRgba(200, 30, 30) : packRgba(30, 30, 200);
             else if (x < 72) p = packRgba(x * 3, y * 4, 128);
             else p = packRgba((x * 37 + y * 91) % 256, (x * 13 + y * 7) % 256, (x * y) % 256);
+            // A dark grey whose one-colour code would read as a skip code.
+            if (x < 8 && y < 8) p = packRgba(8, 8, 8);
             img.at(x, y) = p;
         }
     const std::string file = dir.file("blocks.avi");
@@ -185,6 +187,8 @@ TEST(MovieWriter, AviBlocksKeepThePictureWhateverTheirContent) {
     const movie_probe::Picture p = movie_probe::decodeFrame(file, 0, dir);
     ASSERT_EQ(p.width, w);
     ASSERT_EQ(p.height, h);
+    expectColour(p, 2, h - 3, 8, 8, 8, 6);
+    expectColour(p, 9, h - 3, 250, 250, 250, 6); // the block beside it is decoded in its place
     // Per region: the mean error stays small where a block can hold the content (the stripes, edges
     // and gradient), and the noise is at least near.
     const int limits[4] = {6, 6, 6, 40};

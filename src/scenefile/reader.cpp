@@ -1,4 +1,5 @@
 #include "scenefile/reader.h"
+#include "scenefile/generators.h"
 
 #include "env/config/message_catalogue.h"
 #include "platform/ui.h"
@@ -426,6 +427,7 @@ void i3ResetReader() {
     i3ResetWriter();
     i3ResetOutputTargets();
     i3ForgetGeneratorOutputs();
+    i3ResetGenerators();
     i3ResetFileGroups();
     i3ForgetModelFiles();
     i3SetCollection(0);

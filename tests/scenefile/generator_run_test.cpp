@@ -69,6 +69,15 @@ TEST_F(GeneratorTest, ACubeIsMadeByItsProgramAndReadIntoTheGroup) {
     EXPECT_TRUE(state.ui.boxes.empty()) << boxTexts().front();
     // The output was read once and removed.
     EXPECT_FALSE(platform::isReadableFile(dir.file("temp/CUBE.g")));
+    // A second cube of another size is its own solid, though its output had the same name.
+    ASSERT_EQ(run("G3=FILE(CUBE, 0, 0, 0, 5, 5, 5);"), 1);
+    const D3Group* second = d3FindGroup("G3")->children.front()->child;
+    EXPECT_NE(second, g->children.front()->child);
+    EXPECT_EQ(second->faces.front()->points.size(), 4u);
+    double top = 0;
+    for (const D3Face& f : second->faces)
+        for (const D3Point& p : f.points) top = std::max(top, p.z);
+    EXPECT_EQ(top, 5);
     // The division count of the environment goes to CYLINDER after the output path.
     ASSERT_EQ(run("G2=FILE(CYLINDER, 0, 0, 0, 0, 0, 1, 0.5);"), 1);
     EXPECT_EQ(faceCount(d3FindGroup("G2")->children.front()->child), 14);

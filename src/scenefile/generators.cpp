@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -106,22 +108,31 @@ std::string formatTime(double t) {
     return text;
 }
 
-// Waits for the program within the time limit; false (the program stopped) when it ran over.
+// Waits for the program within the time limit; false (the program stopped) when it ran over. Woken
+// by the program's end itself (a process descriptor), not by polling.
 bool waitWithin(platform::Process& p, double limit) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
-    auto pause = std::chrono::microseconds(200);
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, p.pid(), 0));
     for (;;) {
-        const platform::Process::State s = p.poll();
-        if (s != platform::Process::State::Running) return true;
-        if (limit > 0 && std::chrono::duration<double>(clock::now() - start).count() > limit) {
+        if (p.poll() != platform::Process::State::Running) break;
+        const double left = limit > 0 ? limit - std::chrono::duration<double>(clock::now() - start).count() : 1.0;
+        if (left <= 0) {
             p.kill();
             p.wait();
+            if (fd >= 0) ::close(fd);
             return false;
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+        const int ms = static_cast<int>(std::min(left, 1.0) * 1000) + 1;
+        if (fd >= 0) {
+            pollfd one{fd, POLLIN, 0};
+            ::poll(&one, 1, ms);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+        }
     }
+    if (fd >= 0) ::close(fd);
+    return true;
 }
 
 } // namespace

@@ -143,3 +143,16 @@ TEST(VistraToolCommands, ListsEveryCommandWithItsMenuPathAndWhereItRuns) {
     EXPECT_NE(r.out.find("32807  yes  表示(&V) > 透視図\n"), std::string::npos) << r.out;
     EXPECT_EQ(runTool({"commands", "extra"}, scratch.path(), scratch).status, 2);
 }
+
+// The works yard of the bundled store: its parts are made by the generator programs when it is read.
+TEST(VistraToolInfo, TheYardSceneIsBuiltByTheGeneratorPrograms) {
+    TempDir scratch;
+    ToolRun r = runTool({"info", "--env", "odbms.set", "odb/scene/yard.scn"}, VISTRA_DATA_DIR, scratch);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* part : {"OFFICE.CUBE ", "TANK.CYLINDER ", "SAND.CONE ", "BEAM1.HSTEEL ", "BEAM2.HSTEEL ",
+                             "POST1.FLATCYLI "})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    // Every part has faces: none stands for a failed run.
+    EXPECT_EQ(r.out.find("ERROR "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("EMPTY "), std::string::npos) << r.out;
+}

@@ -77,6 +77,7 @@ CDesktopConventions::CDesktopConventions(CMainFrame& frame) : QObject(&frame), f
     auto field = [bar](const char* name, bool permanent) {
         auto* label = new QLabel(bar);
         label->setObjectName(name);
+        label->setContentsMargins(6, 0, 6, 0);
         if (permanent)
             bar->addPermanentWidget(label);
         else
@@ -106,8 +107,21 @@ CDesktopConventions::CDesktopConventions(CMainFrame& frame) : QObject(&frame), f
     core.addSceneListener([this](bool) { refresh(); });
     connect(&frame, &CMainFrame::shownStateChanged, this, &CDesktopConventions::refresh);
     connect(frame.view()->drawingFrame(), &CDrawingFrame::hovered, this, &CDesktopConventions::showCursorAt);
+    // The drawing keeps the height the environment's WINDOW gives it: the toolbar and the status bar
+    // come on top of the frame's own.
+    ShellHooks& shell = core.shell();
+    shell.restoreDrawingSize = [this, previous = shell.restoreDrawingSize] {
+        if (previous) previous();
+        if (frame_.isMaximized() || frame_.isFullScreen()) return;
+        frame_.resize(frame_.width(), frame_.height() + addedHeight());
+        frame_.fitIntoScreen();
+    };
     restoreWindow();
     refresh();
+}
+
+int CDesktopConventions::addedHeight() const {
+    return toolBar_->sizeHint().height() + frame_.statusBar()->sizeHint().height();
 }
 
 void CDesktopConventions::buildToolBar() {
@@ -297,7 +311,10 @@ void CDesktopConventions::restoreWindow() {
     auto settings = openUserSettings();
     const QSize size(settings->value("window/width", 0).toInt(), settings->value("window/height", 0).toInt());
     // A size too small to use is a damaged entry, not a wish.
-    if (size.width() >= 200 && size.height() >= 150) frame_.resize(size);
+    if (size.width() >= 200 && size.height() >= 150)
+        frame_.resize(size);
+    else
+        frame_.resize(frame_.width(), frame_.height() + addedHeight());
     if (settings->contains("window/x") && settings->contains("window/y"))
         frame_.move(settings->value("window/x").toInt(), settings->value("window/y").toInt());
     frame_.fitIntoScreen();

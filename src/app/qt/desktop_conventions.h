@@ -70,6 +70,8 @@ private:
     void storeRecent();
     void restoreWindow();
     bool acceptsDrop(const QList<QUrl>& urls, std::string* path) const;
+    // The height the toolbar and the status bar add to the frame.
+    int addedHeight() const;
 
     CMainFrame& frame_;
     RecentFiles recent_;

@@ -53,6 +53,8 @@ constexpr std::pair<const char*, int> kDisplayFlags[] = {
 // Makes the window's draw area current when none is (after an offscreen picture, for one).
 bool assignWindowArea(CMainFrame& frame) {
     if (g3GetCurrentDrawarea() >= 0) return true;
+    // Before the library start-up has paired the GL window with its draw area there is none to assign.
+    if (wg3GetPairCount() == 0) return false;
     GlxWindow* glx = frame.view()->drawingFrame()->glxWindow();
     return glx && wg3AssignDrawarea(glx);
 }

@@ -416,6 +416,27 @@ private Q_SLOTS:
         QVERIFY(desk_->rememberedFolder("scn").isEmpty());
     }
 
+    // The display of the last run is given to the draw area when the drawing starts.
+    void theDisplaySettingsOfTheLastRunAreApplied() {
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::TextureMode));
+        {
+            QSettings settings(QString::fromStdString(userSettingsFile()), QSettings::IniFormat);
+            settings.setValue("display/texture", false);
+            settings.setValue("display/wireframe", true);
+            settings.setValue("display/groundOnly", true);
+        }
+        desk_->applyDisplaySettings();
+        QCOMPARE(g3GetFlag(G3_FLAG_WIREFRAME), 1);
+        QCOMPARE(g3GetFlag(G3_FLAG_TEXTURE), 0);
+        QCOMPARE(g3GetFlag(G3_FLAG_GROUND_ONLY), 1);
+        QVERIFY(frame_->action(cmd::WireframeMode)->isChecked());
+        QVERIFY(frame_->action(cmd::GroundOnly)->isChecked());
+        QVERIFY(frame_->runCommand(cmd::TextureMode));
+        QVERIFY(frame_->runCommand(cmd::GroundOptionsOff));
+    }
+
     // Last: the window closes, and a new one takes its size, place and display from the settings.
     void theWindowSizeIsRememberedForTheNextWindow() {
         QVERIFY(frame_->openFile("odb/geometry/demo.geo"));

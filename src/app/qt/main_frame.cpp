@@ -3,6 +3,7 @@
 #include "app/core/commands.h"
 #include "app/core/recovery.h"
 #include "app/core/selection_commands.h"
+#include "app/qt/desktop_conventions.h"
 #include "app/qt/drawing_frame.h"
 #include "app/qt/material_dialogs.h"
 #include "app/qt/move_dialog.h"
@@ -61,6 +62,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     });
     resize(place.width, place.height);
     fitIntoScreen();
+    // After the placement of the environment: the user's own remembered placement wins.
+    installDesktopConventions(*this);
     updateStatus();
     // Reader errors go to the error log while the window runs.
     i3SetErrorMode(4);
@@ -92,13 +95,17 @@ void CMainFrame::connectCore() {
     core_.timers().setListener([this](const TimerRegistry::Timer& timer) { followTimer(timer); });
 }
 
-std::string CMainFrame::askFileName(const FileRequest& request) {
+std::string CMainFrame::askFileName(const FileRequest& asked) {
+    // Each kind of file dialog starts where the user went last time.
+    CDesktopConventions* conventions = desktop();
+    const FileRequest request = conventions ? conventions->withRememberedFolder(asked) : asked;
     const QString title = QString::fromStdString(request.title);
     const QString start = QString::fromStdString(request.start);
     const QString filter = QString::fromStdString(request.filter);
     const QString file = request.kind == FileRequest::Kind::Open
                              ? QFileDialog::getOpenFileName(this, title, start, filter)
                              : askSaveFileName(this, title, start, filter, request.suffix.c_str());
+    if (conventions && !file.isEmpty()) conventions->rememberFolder(CDesktopConventions::dialogKind(request), file);
     return file.toStdString();
 }
 
@@ -146,6 +153,7 @@ FrameStartResult CMainFrame::startDrawing() {
     if (result.status == 0 && !result.exitCode) {
         g3SetFlag(G3_FLAG_HIGHLIGHT);
         core_.viewSizes().set(G3_VIEW_PERSPECTIVE, {view_->drawingFrame()->width(), view_->drawingFrame()->height()});
+        if (CDesktopConventions* conventions = desktop()) conventions->applyDisplaySettings();
     }
     updateMenus();
     updateStatus();
@@ -206,6 +214,7 @@ void CMainFrame::updateMenus() {
     // The shape menu is greyed as a whole while a placement is edited.
     if (auto it = submenus_.find(cmd::ShapeMenu); it != submenus_.end())
         it->second->menuAction()->setEnabled(!core_.editing());
+    Q_EMIT shownStateChanged();
 }
 
 bool CMainFrame::runCommand(int id) { return core_.commands().run(id); }
@@ -233,7 +242,10 @@ QMenu* CMainFrame::objectMenu() {
 
 void CMainFrame::redraw() { view_->drawingFrame()->redraw(); }
 
-void CMainFrame::updateStatus() { view_->setStatusText(statusText(state())); }
+void CMainFrame::updateStatus() {
+    view_->setStatusText(statusText(state()));
+    Q_EMIT shownStateChanged();
+}
 
 bool CMainFrame::openFile(const std::string& path) { return core_.document().open(path); }
 
@@ -285,6 +297,7 @@ CTimeDialog* CMainFrame::timeDialog() const { return findChild<CTimeDialog*>(); 
 CGridDialog* CMainFrame::gridDialog() const { return findChild<CGridDialog*>(); }
 CSceneChoiceDialog* CMainFrame::sceneChoiceDialog() const { return findChild<CSceneChoiceDialog*>(); }
 CSettingsDialog* CMainFrame::settingsDialog() const { return findChild<CSettingsDialog*>(); }
+CDesktopConventions* CMainFrame::desktop() const { return findChild<CDesktopConventions*>(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // A tool window in the middle of its work ends it first, or keeps the program running.

@@ -1392,6 +1392,9 @@ int main(int argc, char** argv) {
     // The software GL driver is loaded and unloaded with each display connection; kept loaded, the
     // leak checker can name it in the reports of what it keeps (see tests/lsan.supp).
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    // The window keeps the user's settings: this run's go to a directory of its own.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     prepareProcessEnvironment();
     QApplication app(argc, argv);
     MainWindowTest test;

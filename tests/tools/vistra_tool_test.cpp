@@ -155,6 +155,7 @@ TEST(VistraToolInfo, TheYardSceneIsBuiltByTheGeneratorPrograms) {
     // Every part has faces: none stands for a failed run.
     EXPECT_EQ(r.out.find("ERROR "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("EMPTY "), std::string::npos) << r.out;
+}
 
 // The menus' check marks and keys come from the registry, so scripts see them too: the modes are
 // checkable (none shown without a window), other entries are not; Esc and Delete are the keys of

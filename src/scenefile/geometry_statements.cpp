@@ -88,6 +88,9 @@ int i3_face(I3Context& ctx, I3Statement& st, const std::string&) {
     thread_local std::vector<int> vertices;
     vertices.clear();
     const bool isLine = st.code == I3_LINE;
+    // Vertices defined long before lie at random places of a large index: fetched together, they
+    // wait for memory once rather than once per vertex.
+    for (const I3Argument& a : st.args) ctx.symbols.prefetch(I3K_VERTEX, a.text);
     for (const I3Argument& a : st.args) {
         int v = lookup(ctx, I3K_VERTEX, a.text);
         if (v < 0) return undefined(ctx, a.text);

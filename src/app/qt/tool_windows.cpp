@@ -37,6 +37,9 @@ void installMoveWindow(CMainFrame& frame) {
         if (g3GetFlag(G3_FLAG_HIGHLIGHT)) g3SetSingleHilight(entry);
     };
     hooks.ended = [&frame, &core](bool finished) {
+        // The whole edit, from the window's opening (an intermediate group put in) to its end, is one
+        // change; a cancelled edit has put the matrix back and records nothing more.
+        core.document().endChange("移動/回転/スケール");
         if (finished) core.document().markChanged(true);
         g3ClearSelection();
         core.document().state().shellMode = SHELL_MODE_IDLE;
@@ -55,8 +58,11 @@ void installMoveWindow(CMainFrame& frame) {
         }
         MainState& state = core.document().state();
         state.shellMode = SHELL_MODE_EDIT;
-        if (window->start(entry.path, entry.level, entry.mode) != MoveOpenResult::Opened)
+        core.document().beginChange();
+        if (window->start(entry.path, entry.level, entry.mode) != MoveOpenResult::Opened) {
+            core.document().endChange("移動/回転/スケール");
             state.shellMode = SHELL_MODE_IDLE;
+        }
         frame.redraw();
     }, [&core] { return !core.editing(); });
     frame.addClickHandler([window](QPoint position) {
@@ -76,6 +82,7 @@ void installMoveWindow(CMainFrame& frame) {
             return false;
         }
         window->cancelEdit(true);
+        core.document().endChange("移動/回転/スケール");
         core.document().state().shellMode = SHELL_MODE_IDLE;
         frame.updateMenus();
         return true;

@@ -96,6 +96,11 @@ void installMaterialWindow(CMainFrame& frame) {
     hooks.target = [] { return currentTarget(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(true); };
+    hooks.record = [&core](const std::string& label, const std::string& mergeKey, const std::function<void()>& change) {
+        core.document().beginChange();
+        change();
+        core.document().endChange(label, mergeKey);
+    };
     auto* window = new CMaterialWindow(std::move(hooks), &frame);
     core.commands().add(cmd::MaterialWindow, [&frame, window] {
         window->open(window->state().colourMode);

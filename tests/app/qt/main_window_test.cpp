@@ -590,6 +590,71 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    // Undo puts a moved and a deleted building back as the file had them: the placement's matrix bit
+    // for bit, the deleted group with its links and faces in their places (a save is byte for byte the
+    // saved file), drawn and picked again; redo does it again.
+    void undoPutsMovedAndDeletedBuildingsBackAsSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* f : {"demo.geo", "house.geo", "tree.geo"})
+            QVERIFY(QFile::copy(QString("odb/geometry/") + f, dir.filePath(f)));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile(dir.filePath("demo.geo").toStdString()));
+        QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        const std::string saved = dir.filePath("saved.geo").toStdString();
+        QVERIFY(frame_->saveFile(saved));
+        const QByteArray original = readAll(QString::fromStdString(saved));
+        QVERIFY(!frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->shortcuts().contains(QKeySequence("Ctrl+Z")));
+        QVERIFY(frame_->action(cmd::Redo)->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+
+        const D3Path path = moveBuilding();
+        QVERIFY(!path.empty());
+        D3Link* link = path.back().link;
+        const D3Matrix before = link->matrix;
+        MoveValues values;
+        values.translate = {0.1, 2.0 / 3.0, 0};
+        values.rotate = {0, 0, 17};
+        frame_->moveDialog()->setValues(values);
+        frame_->moveDialog()->apply();
+        frame_->moveDialog()->finish();
+        const D3Matrix moved = link->matrix;
+        QVERIFY(std::memcmp(&moved, &before, sizeof(D3Matrix)) != 0);
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("移動")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QVERIFY(std::memcmp(&link->matrix, &before, sizeof(D3Matrix)) == 0);
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QVERIFY(std::memcmp(&link->matrix, &moved, sizeof(D3Matrix)) == 0);
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Undo));
+
+        clickBuilding();
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        D3Group* building = g3GetSelGroup(entry);
+        const std::uint64_t serial = building->serial;
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->runCommand(cmd::Delete));
+        QVERIFY(!d3IsGroupAlive(building, serial));
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("削除")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QVERIFY(d3IsGroupAlive(building, serial));
+        QVERIFY(!frame_->state().unsaved);
+        // Drawn and picked again where it was.
+        clickBuilding();
+        QVERIFY(frame_->currentSelection(entry));
+        QCOMPARE(g3GetSelGroup(entry), building);
+        const std::string after = dir.filePath("after.geo").toStdString();
+        QVERIFY(frame_->saveFile(after));
+        QCOMPARE(readAll(QString::fromStdString(after)), original);
+        frame_->state().unsaved = false;
+    }
+
     void theMaterialWindowColoursTheSelectionAndRedrawsOnce() {
         openDemoGeometryInPlan();
         clickBuilding();

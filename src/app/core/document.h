@@ -79,6 +79,8 @@ public:
     // A step that fails drops the history and says so. False when nothing was undone or redone.
     bool undo();
     bool redo();
+    // Whether the last undo or redo made, deleted or moved scenes (the shown scene was chosen anew).
+    bool historyMovedScenes() const { return historyMovedScenes_; }
     UndoStack& history() { return history_; }
     const UndoStack& history() const { return history_; }
 
@@ -99,6 +101,8 @@ private:
     MainState state_;
     UndoStack history_;
     int changeDepth_ = 0;
+    int sceneBeforeChange_ = 0; // the shown scene when the open change began
+    bool historyMovedScenes_ = false;
     bool replacedInChange_ = false;
     std::unique_ptr<CompositeStep> pendingSteps_; // `record`ed while a change is open
     std::vector<std::function<void()>> replaced_;

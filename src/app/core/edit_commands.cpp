@@ -22,6 +22,8 @@ void showModel(AppCore& core) {
     if (core.document().kind() == FILE_KIND_GEOMETRY) g3SetGroups(d3GetRootGroups());
     g3ComputeSceneBox();
     core.selectionChanged();
+    // Scenes came or went: the windows that list them or work on the shown one follow.
+    if (core.document().historyMovedScenes()) core.sceneShown(true);
     core.redraw();
 }
 

@@ -45,6 +45,10 @@ void installMoveWindow(CMainFrame& frame) {
         core.document().state().shellMode = SHELL_MODE_IDLE;
         frame.updateMenus();
     };
+    // The flip reorders points in place, which the model's log does not see: it joins the open change.
+    hooks.flipped = [&core](std::vector<FlippedGroup> turned) {
+        core.document().record("裏返す", flipStep(std::move(turned)));
+    };
     auto* window = new CMoveDialog(std::move(hooks), &frame);
     core.commands().add(cmd::MoveRotateScale, [&frame, &core, window] {
         if (window->editing()) {
@@ -121,6 +125,11 @@ void installTimeWindow(CMainFrame& frame) {
     hooks.scene = [&core] { return core.document().currentScene(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(); };
+    hooks.record = [&core](const std::string& label, const std::function<void()>& change) {
+        core.document().beginChange();
+        change();
+        core.document().endChange(label);
+    };
     auto* window = new CTimeDialog(std::move(hooks), &frame);
     core.commands().add(cmd::TimeWindow, [window] { window->open(); });
     core.document().addReplacedListener([window] { window->abandon(); });

@@ -2,6 +2,7 @@
 // very records, in their places, so that the file written after undo is the file written before.
 #include "app/core/document.h"
 #include "app/core/material_assign.h"
+#include "app/core/transform_edit.h"
 
 #include "app_core_fixture.h"
 #include "geometry/change_log.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -162,6 +164,66 @@ TEST_F(History, TheChangedMarkFollowsUndoBackToTheSavedState) {
     EXPECT_FALSE(doc.unsaved());
     ASSERT_TRUE(doc.redo());
     EXPECT_TRUE(doc.unsaved());
+}
+
+// Points, their flags and normals, and the face's own normal: what a flip turns.
+std::vector<std::tuple<double, double, double, std::uint32_t, float, float, float>> pointsOf(const D3Face& f) {
+    std::vector<std::tuple<double, double, double, std::uint32_t, float, float, float>> points;
+    for (const D3Point& p : f.points)
+        points.emplace_back(p.x, p.y, p.z, p.flags, p.nx, p.ny, p.nz);
+    points.emplace_back(f.normal[0], f.normal[1], f.normal[2], f.flags, 0.0f, 0.0f, 0.0f);
+    return points;
+}
+
+TEST_F(History, UndoOfAFlipTurnsTheFacesBackAndRedoTurnsThemAgain) {
+    // A face with stated normals and a cut edge, in a group below the flipped one and in the flipped one.
+    D3FaceRecord rec;
+    rec.points.resize(4);
+    rec.points[1].x = 1;
+    rec.points[2].x = 1, rec.points[2].y = 2;
+    rec.points[3].y = 2;
+    rec.points[1].flags = D3_POINT_SEAM;
+    rec.points[2].flags = D3_POINT_NORMAL;
+    rec.points[2].nz = 1;
+    rec.flags = D3_FACE_NORMAL;
+    rec.normal = {0, 0, 1};
+    D3Face* own = d3AddFace(house, rec);
+    D3Face* below = d3AddFace(roof, rec);
+    const auto ownBefore = pointsOf(*own), belowBefore = pointsOf(*below);
+
+    MoveEdit edit;
+    edit.active = true;
+    edit.path = {{nullptr, root}, {root->children[0].get(), house}};
+    edit.level = 1;
+    doc.beginChange();
+    std::vector<FlippedGroup> turned;
+    ASSERT_GT(moveEditFlip(edit, &turned), 0);
+    doc.record("裏返す", flipStep(std::move(turned)));
+    doc.endChange("移動/回転/スケール");
+    const auto ownFlipped = pointsOf(*own);
+    ASSERT_NE(ownFlipped, ownBefore);
+
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(pointsOf(*own), ownBefore);
+    EXPECT_EQ(pointsOf(*below), belowBefore);
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(pointsOf(*own), ownFlipped);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(pointsOf(*below), belowBefore);
+}
+
+TEST_F(History, AFlipOfAGroupDeletedSinceFailsAndChangesNothing) {
+    MoveEdit edit;
+    edit.active = true;
+    edit.path = {{nullptr, root}, {root->children[1].get(), tree}};
+    edit.level = 1;
+    std::vector<FlippedGroup> turned;
+    ASSERT_GT(moveEditFlip(edit, &turned), 0);
+    std::unique_ptr<UndoStep> step = flipStep(std::move(turned));
+    const auto leafFlipped = pointsOf(*leaf->faces.front());
+    ASSERT_TRUE(d3DeleteGroupUnshared(tree));
+    EXPECT_FALSE(step->undo());
+    EXPECT_EQ(pointsOf(*leaf->faces.front()), leafFlipped);
 }
 
 TEST_F(History, AChangeThatLeavesEverythingAsItWasIsNoStep) {

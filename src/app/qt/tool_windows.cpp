@@ -100,10 +100,13 @@ void installMaterialWindow(CMainFrame& frame) {
     hooks.target = [] { return currentTarget(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(true); };
-    hooks.record = [&core](const std::string& label, const std::string& mergeKey, const std::function<void()>& change) {
+    hooks.record = [&core, &frame](const std::string& label, const std::string& mergeKey,
+                                   const std::function<void()>& change) {
         core.document().beginChange();
         change();
         core.document().endChange(label, mergeKey);
+        // No command ran: the edit menu learns of the new step here (Ctrl+Z follows its entry).
+        frame.updateMenus();
     };
     auto* window = new CMaterialWindow(std::move(hooks), &frame);
     core.commands().add(cmd::MaterialWindow, [&frame, window] {
@@ -125,10 +128,11 @@ void installTimeWindow(CMainFrame& frame) {
     hooks.scene = [&core] { return core.document().currentScene(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(); };
-    hooks.record = [&core](const std::string& label, const std::function<void()>& change) {
+    hooks.record = [&core, &frame](const std::string& label, const std::function<void()>& change) {
         core.document().beginChange();
         change();
         core.document().endChange(label);
+        frame.updateMenus();
     };
     auto* window = new CTimeDialog(std::move(hooks), &frame);
     core.commands().add(cmd::TimeWindow, [window] { window->open(); });

@@ -655,6 +655,60 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    void undoTurnsFlippedFacesBackAndPutsTheTimeBack() {
+        openDemoGeometryInPlan();
+        frame_->state().unsaved = false;
+        QVERIFY(!moveBuilding().empty());
+        D3Group* building = moveEditGroup(frame_->moveDialog()->edit());
+        QVERIFY(building && !building->faces.empty());
+        // Point order and normals of every face below the building, as the flip turns them.
+        auto faces = [building] {
+            std::vector<std::vector<float>> all;
+            d3ForEachGroupBelow(building, [&](D3Group* g) {
+                for (const D3Face& f : g->faces) {
+                    std::vector<float> v(f.normal.begin(), f.normal.end());
+                    for (const D3Point& p : f.points)
+                        v.insert(v.end(), {float(p.x), float(p.y), float(p.z), p.nx, p.ny, p.nz, float(p.flags)});
+                    all.push_back(std::move(v));
+                }
+                return 1;
+            });
+            return all;
+        };
+        const auto before = faces();
+        frame_->moveDialog()->flip();
+        const auto flipped = faces();
+        QVERIFY(flipped != before);
+        frame_->moveDialog()->cancelEdit();
+        // Cancel puts the matrix back, not the faces: the flip is what undo takes back.
+        QCOMPARE(faces(), flipped);
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QCOMPARE(faces(), before);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QCOMPARE(faces(), flipped);
+        QVERIFY(frame_->runCommand(cmd::Undo));
+
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        CTimeDialog* dialog = frame_->timeDialog();
+        dialog->field()->setText("8");
+        QVERIFY(dialog->ok());
+        QCOMPARE(frame_->currentScene()->time->value, 8.0f);
+        // No command ran, yet the edit menu (and so Ctrl+Z) offers the time change.
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("経年変化")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QCOMPARE(frame_->currentScene()->time->value, 0.0f);
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 0.0f);
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 8.0f);
+        frame_->state().unsaved = false;
+    }
+
     void theMaterialWindowColoursTheSelectionAndRedrawsOnce() {
         openDemoGeometryInPlan();
         clickBuilding();

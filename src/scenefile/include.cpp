@@ -4,6 +4,7 @@
 #include "scenefile/geometry_file.h"
 
 #include "env/config/environment.h"
+#include "geometry/change_log.h"
 #include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
@@ -252,6 +253,7 @@ void i3DetachFileGroup(D3Group* group) {
             });
         }
         if (!below) return 1;
+        d3NoteGroupLook(g);
         g->type = D3_GROUP_DETACHED;
         g_fileGroupPaths.erase(g->serial);
         return 0;

@@ -210,6 +210,7 @@ void CMainFrame::updateMenus() {
         const std::optional<bool> checked = commands.isChecked(id);
         a->setCheckable(checked.has_value());
         if (checked) a->setChecked(*checked);
+        if (const Command* c = commands.find(id); c && c->text) a->setText(QString::fromStdString(c->text()));
     }
     // The shape menu is greyed as a whole while a placement is edited.
     if (auto it = submenus_.find(cmd::ShapeMenu); it != submenus_.end())

@@ -39,10 +39,17 @@ void installMoveWindow(CMainFrame& frame) {
         if (g3GetFlag(G3_FLAG_HIGHLIGHT)) g3SetSingleHilight(entry);
     };
     hooks.ended = [&frame, &core](bool finished) {
+        // The whole edit, from the window's opening (an intermediate group put in) to its end, is one
+        // change; a cancelled edit has put the matrix back and records nothing more.
+        core.document().endChange("移動/回転/スケール");
         if (finished) core.document().markChanged(true);
         g3ClearSelection();
         core.document().state().shellMode = SHELL_MODE_IDLE;
         frame.updateMenus();
+    };
+    // The flip reorders points in place, which the model's log does not see: it joins the open change.
+    hooks.flipped = [&core](std::vector<FlippedGroup> turned) {
+        core.document().record("裏返す", flipStep(std::move(turned)));
     };
     auto* window = new CMoveDialog(std::move(hooks), &frame);
     // F1 in the window opens the help text of the command that opens it.
@@ -59,8 +66,11 @@ void installMoveWindow(CMainFrame& frame) {
         }
         MainState& state = core.document().state();
         state.shellMode = SHELL_MODE_EDIT;
-        if (window->start(entry.path, entry.level, entry.mode) != MoveOpenResult::Opened)
+        core.document().beginChange();
+        if (window->start(entry.path, entry.level, entry.mode) != MoveOpenResult::Opened) {
+            core.document().endChange("移動/回転/スケール");
             state.shellMode = SHELL_MODE_IDLE;
+        }
         frame.redraw();
     }, [&core] { return !core.editing(); });
     frame.addClickHandler([window](QPoint position) {
@@ -80,6 +90,7 @@ void installMoveWindow(CMainFrame& frame) {
             return false;
         }
         window->cancelEdit(true);
+        core.document().endChange("移動/回転/スケール");
         core.document().state().shellMode = SHELL_MODE_IDLE;
         frame.updateMenus();
         return true;
@@ -93,6 +104,14 @@ void installMaterialWindow(CMainFrame& frame) {
     hooks.target = [] { return currentTarget(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(true); };
+    hooks.record = [&core, &frame](const std::string& label, const std::string& mergeKey,
+                                   const std::function<void()>& change) {
+        core.document().beginChange();
+        change();
+        core.document().endChange(label, mergeKey);
+        // No command ran: the edit menu learns of the new step here (Ctrl+Z follows its entry).
+        frame.updateMenus();
+    };
     auto* window = new CMaterialWindow(std::move(hooks), &frame);
     // F1 in the window opens the help text of the command that opens it.
     window->setProperty("helpCommand", cmd::MaterialWindow);
@@ -115,6 +134,12 @@ void installTimeWindow(CMainFrame& frame) {
     hooks.scene = [&core] { return core.document().currentScene(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(); };
+    hooks.record = [&core, &frame](const std::string& label, const std::function<void()>& change) {
+        core.document().beginChange();
+        change();
+        core.document().endChange(label);
+        frame.updateMenus();
+    };
     auto* window = new CTimeDialog(std::move(hooks), &frame);
     // F1 in the window opens the help text of the command that opens it.
     window->setProperty("helpCommand", cmd::TimeWindow);

@@ -590,6 +590,125 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    // Undo puts a moved and a deleted building back as the file had them: the placement's matrix bit
+    // for bit, the deleted group with its links and faces in their places (a save is byte for byte the
+    // saved file), drawn and picked again; redo does it again.
+    void undoPutsMovedAndDeletedBuildingsBackAsSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* f : {"demo.geo", "house.geo", "tree.geo"})
+            QVERIFY(QFile::copy(QString("odb/geometry/") + f, dir.filePath(f)));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile(dir.filePath("demo.geo").toStdString()));
+        QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        const std::string saved = dir.filePath("saved.geo").toStdString();
+        QVERIFY(frame_->saveFile(saved));
+        const QByteArray original = readAll(QString::fromStdString(saved));
+        QVERIFY(!frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->shortcuts().contains(QKeySequence("Ctrl+Z")));
+        QVERIFY(frame_->action(cmd::Redo)->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+
+        const D3Path path = moveBuilding();
+        QVERIFY(!path.empty());
+        D3Link* link = path.back().link;
+        const D3Matrix before = link->matrix;
+        MoveValues values;
+        values.translate = {0.1, 2.0 / 3.0, 0};
+        values.rotate = {0, 0, 17};
+        frame_->moveDialog()->setValues(values);
+        frame_->moveDialog()->apply();
+        frame_->moveDialog()->finish();
+        const D3Matrix moved = link->matrix;
+        QVERIFY(std::memcmp(&moved, &before, sizeof(D3Matrix)) != 0);
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("移動")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QVERIFY(std::memcmp(&link->matrix, &before, sizeof(D3Matrix)) == 0);
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QVERIFY(std::memcmp(&link->matrix, &moved, sizeof(D3Matrix)) == 0);
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Undo));
+
+        clickBuilding();
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        D3Group* building = g3GetSelGroup(entry);
+        const std::uint64_t serial = building->serial;
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->runCommand(cmd::Delete));
+        QVERIFY(!d3IsGroupAlive(building, serial));
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("削除")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QVERIFY(d3IsGroupAlive(building, serial));
+        QVERIFY(!frame_->state().unsaved);
+        // Drawn and picked again where it was.
+        clickBuilding();
+        QVERIFY(frame_->currentSelection(entry));
+        QCOMPARE(g3GetSelGroup(entry), building);
+        const std::string after = dir.filePath("after.geo").toStdString();
+        QVERIFY(frame_->saveFile(after));
+        QCOMPARE(readAll(QString::fromStdString(after)), original);
+        frame_->state().unsaved = false;
+    }
+
+    void undoTurnsFlippedFacesBackAndPutsTheTimeBack() {
+        openDemoGeometryInPlan();
+        frame_->state().unsaved = false;
+        QVERIFY(!moveBuilding().empty());
+        D3Group* building = moveEditGroup(frame_->moveDialog()->edit());
+        QVERIFY(building && !building->faces.empty());
+        // Point order and normals of every face below the building, as the flip turns them.
+        auto faces = [building] {
+            std::vector<std::vector<float>> all;
+            d3ForEachGroupBelow(building, [&](D3Group* g) {
+                for (const D3Face& f : g->faces) {
+                    std::vector<float> v(f.normal.begin(), f.normal.end());
+                    for (const D3Point& p : f.points)
+                        v.insert(v.end(), {float(p.x), float(p.y), float(p.z), p.nx, p.ny, p.nz, float(p.flags)});
+                    all.push_back(std::move(v));
+                }
+                return 1;
+            });
+            return all;
+        };
+        const auto before = faces();
+        frame_->moveDialog()->flip();
+        const auto flipped = faces();
+        QVERIFY(flipped != before);
+        frame_->moveDialog()->cancelEdit();
+        // Cancel puts the matrix back, not the faces: the flip is what undo takes back.
+        QCOMPARE(faces(), flipped);
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QCOMPARE(faces(), before);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QCOMPARE(faces(), flipped);
+        QVERIFY(frame_->runCommand(cmd::Undo));
+
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        CTimeDialog* dialog = frame_->timeDialog();
+        dialog->field()->setText("8");
+        QVERIFY(dialog->ok());
+        QCOMPARE(frame_->currentScene()->time->value, 8.0f);
+        // No command ran, yet the edit menu (and so Ctrl+Z) offers the time change.
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("経年変化")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QCOMPARE(frame_->currentScene()->time->value, 0.0f);
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 0.0f);
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 8.0f);
+        frame_->state().unsaved = false;
+    }
+
     void theMaterialWindowColoursTheSelectionAndRedrawsOnce() {
         openDemoGeometryInPlan();
         clickBuilding();

@@ -3,12 +3,18 @@
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
 #include "env/store/datastore.h"
+#include "geometry/model.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 #include "scenefile/file_reference.h"
+#include "scenefile/symbols.h"
+#include "scenefile/writer.h"
+
+#include "statements.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +76,80 @@ std::vector<I3GeneratorRecord> parseTable(std::FILE* f) {
 std::string joinTemp(const std::string& name) {
     const std::optional<std::string> temp = e3GetEnvText(EnvKey::TEMP_PATH);
     return temp ? platform::joinPath(*temp, name) : name;
+}
+
+void number(std::string& out, double v) {
+    if (v == 0) v = 0;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, result.ptr);
+}
+
+// A face or polyline of the reader as a geometry file of one group "ROOT" holding it.
+bool writeFaceFile(const D3FaceRecord& face, bool line, const std::string& path) {
+    std::string text = "# " + std::string(line ? "LINE" : "FACE") + "\n";
+    std::string corners;
+    for (std::size_t i = 0; i < face.points.size(); ++i) {
+        const D3Point& p = face.points[i];
+        const std::string n = std::to_string(i);
+        text += "C" + n + "=COORD(";
+        number(text, p.x), text += ',', number(text, p.y), text += ',', number(text, p.z), text += ");";
+        std::string normal, uv;
+        if (p.flags & D3_POINT_NORMAL) {
+            text += "N" + n + "=NORMAL(";
+            number(text, p.nx), text += ',', number(text, p.ny), text += ',', number(text, p.nz), text += ");";
+            normal = "N" + n;
+        }
+        if (p.flags & D3_POINT_TEXTURE) {
+            text += "T" + n + "=TCOORD(";
+            number(text, p.u), text += ',', number(text, p.v), text += ");";
+            uv = "T" + n;
+        }
+        text += "P" + n + "=VERTEX(C" + n + (uv.empty() && normal.empty() ? "" : "," + normal) +
+                (uv.empty() ? "" : "," + uv) + ");\n";
+        corners += (i ? ",P" : "P") + n;
+    }
+    text += std::string(line ? "F=LINE(" : "F=FACE(") + corners + ");\nROOT=GROUP();\n" +
+            (line ? "GROUP_LINE(ROOT,F);\n" : "GROUP_FACE(ROOT,F);\n");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// A FACE, LINE or GROUP parameter naming an entry of the reader: written into TEMP_PATH as
+// "<argument>.g<position>", the program given the name without its directory. Null when the
+// argument names no such entry (a FACE or LINE argument is then taken as a file name); `failed`
+// when the file could not be written or, for GROUP, the name is undefined (reported).
+std::optional<std::string> entryFile(I3Context& ctx, I3ParamType type, const std::string& arg, int position,
+                                     bool& failed) {
+    failed = false;
+    const std::string name = arg + ".g" + std::to_string(position);
+    const std::string path = joinTemp(name);
+    if (type == I3ParamType::Group) {
+        const int e = ctx.symbols.find(I3K_GROUP, arg);
+        D3Group* g = e >= 0 ? ctx.symbols.group(e) : nullptr;
+        if (!g) {
+            i3Error(ctx, I3_ERR_UNDEFINED_NAME, arg);
+            failed = true;
+            return std::nullopt;
+        }
+        if (!i3WriteGroups(path, {g}, 0, g)) {
+            failed = true;
+            return std::nullopt;
+        }
+        return name;
+    }
+    const bool line = type == I3ParamType::Line;
+    const int e = ctx.symbols.find(line ? I3K_LINE : I3K_FACE, arg);
+    if (e < 0) return std::nullopt;
+    D3FaceRecord face;
+    i3BuildFace(ctx, e, face);
+    if (!writeFaceFile(face, line, path)) {
+        failed = true;
+        return std::nullopt;
+    }
+    return name;
 }
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -201,9 +281,15 @@ int i3RunGenerator(I3Context& ctx, const I3Statement& st, std::string& path) {
         case I3ParamType::Face:
         case I3ParamType::Line:
         case I3ParamType::Group: {
-            // Faces, lines and groups go to the program as files of their own; not written yet:
-            // the argument is taken as a file name.
-            [[fallthrough]];
+            bool failed = false;
+            const std::optional<std::string> file =
+                entryFile(ctx, record->types[static_cast<std::size_t>(i - 1)], a, i + 1, failed);
+            if (failed) return 0;
+            if (file) {
+                argv.push_back(*file);
+                break;
+            }
+            [[fallthrough]]; // a face or line argument naming none: a file
         }
         case I3ParamType::File: {
             const std::optional<std::string> file = parameterFile(a);

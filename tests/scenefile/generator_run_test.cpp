@@ -32,10 +32,11 @@ struct GeneratorTest : StatementTest {
                        "for last; do :; done\n"
                        "printf 'G=GROUP();' > \"$last\"\n"
                        "exit \"${ECHO_EXIT:-1}\"\n");
+        ::symlink(dir.file("ext/ECHO").c_str(), dir.file("ext/ECHOFG").c_str());
         table("EXT(CUBE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE);\n"
               "EXT(CYLINDER, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE);\n"
               "EXT(ECHO, STRING, FILE, TIME, INT);\n"
-              "EXT(ECHO0, STRING);\nEXT(SLEEPY);\nEXT(MISSING);\n");
+              "EXT(ECHO0, STRING);\nEXT(SLEEPY);\nEXT(MISSING);\nEXT(ECHOFG, FACE, GROUP, LINE);\n");
     }
     void script(const std::string& name, const std::string& body) {
         const std::string path = dir.write("ext/" + name, "#!/bin/sh\n" + body);
@@ -97,6 +98,45 @@ TEST_F(GeneratorTest, TheProgramGetsEachArgumentAsItIsThenTheOutputPath) {
     EXPECT_EQ(args[3], "7");
     EXPECT_EQ(args[4], dir.file("temp/ECHO.g"));
     EXPECT_TRUE(state.ui.boxes.empty());
+}
+
+TEST_F(GeneratorTest, FacesLinesAndGroupsGoToTheProgramAsFilesOfTheirOwn) {
+    ASSERT_EQ(run(std::string(kSquare) + "G=GROUP(mark);GROUP_FACE(G,F);L=LINE(P1,P3);"), 1);
+    ASSERT_EQ(run("E=FILE(ECHOFG, F, G, L);"), 1);
+    EXPECT_TRUE(errors.empty());
+    // Named without their directory (the program runs in TEMP_PATH), each after its position.
+    const std::vector<std::string> args = argsSeen();
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "F.g2");
+    EXPECT_EQ(args[1], "G.g3");
+    EXPECT_EQ(args[2], "L.g4");
+    // The face as a group ROOT holding it; the group with its contents.
+    d3Initialize();
+    std::vector<D3Group*> roots;
+    ASSERT_NE(i3ReadGeometryFile(dir.file("temp/F.g2"), &roots), nullptr);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->name, "ROOT");
+    ASSERT_EQ(faceCount(roots[0]), 1);
+    const D3Face& face = *roots[0]->faces.front();
+    ASSERT_EQ(face.points.size(), 4u);
+    EXPECT_EQ(face.points[2].x, 1);
+    EXPECT_EQ(face.points[2].y, 1);
+    d3Initialize();
+    const D3Group* g = i3ReadGeometryFile(dir.file("temp/G.g3"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(faceCount(g), 1);
+    EXPECT_EQ(strings(g), std::vector<std::string>{"mark"});
+    d3Initialize();
+    const D3Group* l = i3ReadGeometryFile(dir.file("temp/L.g4"));
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->faces.size(), 1u);
+    EXPECT_EQ(l->faces.front()->points.size(), 2u);
+}
+
+TEST_F(GeneratorTest, AnUndefinedGroupArgumentRunsNothing) {
+    ASSERT_EQ(run(std::string(kSquare) + "E=FILE(ECHOFG, F, NOGROUP, F);"), 1);
+    EXPECT_EQ(codes(), (std::vector<int>{I3_ERR_UNDEFINED_NAME, I3_ERR_CANNOT_OPEN}));
+    EXPECT_TRUE(argsSeen().empty());
 }
 
 TEST_F(GeneratorTest, OutputNamesInUseAreSkipped) {

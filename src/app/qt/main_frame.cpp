@@ -322,14 +322,25 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool CMainFrame::isCommandKey(const QKeyEvent& key) const {
+    if (key.key() == Qt::Key_Control || key.key() == Qt::Key_Shift || key.key() == Qt::Key_Alt) return false;
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (const auto& [id, a] : actions_)
+        if (a->isEnabled() && a->shortcuts().contains(pressed)) return true;
+    return false;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Claimed while Ctrl is held, so that no shortcut fires; the key press that follows is dropped.
         // Only in the main window: text fields of the tool windows keep Ctrl+A, Ctrl+C and Ctrl+V.
+        // The keys the program's own commands declare (Ctrl+Z for undo and the like) are let through:
+        // they are what the user means by holding Ctrl.
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != this) break;
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (isCommandKey(*key)) break;
         if (keyFilter_.ctrlHeld() || key->key() == Qt::Key_Control) {
             event->accept();
             return true;
@@ -346,6 +357,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         // Ctrl's release clears the held state wherever it happens; key-downs are judged only in the
         // main window (the drawing frame and the menus).
         if (kind == KeyEventKind::Down && watched != static_cast<QObject*>(windowHandle())) break;
+        if (kind == KeyEventKind::Down && isCommandKey(*key)) break;
         if (keyFilter_.swallow(kind, key->key() == Qt::Key_Control)) return true;
         break;
     }

@@ -30,6 +30,8 @@ class CVistraView;
 struct G3SelectionEntry;
 struct AssignTarget;
 
+class QKeyEvent;
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -97,6 +99,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Whether the key is the shortcut of an enabled command of the menus.
+    bool isCommandKey(const QKeyEvent& key) const;
     // The keyboard filter over every event of the program.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,6 +6,8 @@
 #include "app/qt/main_frame.h"
 #include "app/qt/qt_platform.h"
 #include "app/core/recovery.h"
+#include "app/core/document.h"
+#include "app/core/undo_stack.h"
 #include "app/core/material_assign.h"
 #include "app/core/time_window.h"
 #include "app/qt/material_dialogs.h"
@@ -971,6 +973,38 @@ private Q_SLOTS:
         G3Camera released;
         QVERIFY(g3GetCameraPers(released) == 1);
         QVERIFY(released.eye.x != before.eye.x || released.eye.y != before.eye.y);
+    }
+
+    // The program's own command keys pass the Ctrl filter: Ctrl+Z undoes and Ctrl+Y redoes, while
+    // other Ctrl combinations stay swallowed.
+    void ctrlZAndCtrlYReachUndoAndRedo() {
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        frame_->activateWindow();
+        drawing->setFocus();
+        QTRY_VERIFY(drawing->hasFocus());
+        int value = 0;
+        Document& doc = frame_->core().document();
+        doc.beginChange();
+        value = 1;
+        doc.record("試し", std::make_unique<FunctionStep>([&] { value = 0; return true; },
+                                                        [&] { value = 1; return true; }));
+        doc.endChange("試し");
+        frame_->updateMenus();
+        QWindow* window = frame_->windowHandle();
+        QTest::keyPress(window, Qt::Key_Control);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value, 0);
+        QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(value, 1);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(value, 1); // nothing left to redo
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value, 0);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(value, 1);
+        QTest::keyRelease(window, Qt::Key_Control);
+        doc.history().clear();
+        frame_->state().unsaved = false;
     }
 
     void textFieldsKeepTheirCtrlKeys() {

@@ -1,6 +1,7 @@
 // Loading a large geometry file: a terrain of 1,000,000 quads on a shared 1001 x 1001 grid of
-// coordinates (about 100 MB of text), read with the statement reader into the model.
-// Reports MB/s and the peak memory against the points' raw data (64-byte point records).
+// coordinates (about 142 MB of text), read with the statement reader into the model.
+// Reports MB/s and the peak memory, against the points' raw data (64-byte point records) and against
+// the file's size.
 #include "geometry/model.h"
 #include "scenefile/geometry_file.h"
 #include "scenefile/reader.h"
@@ -59,6 +60,7 @@ void BM_LoadTerrain(benchmark::State& state) {
     const double rawPoints = 4.0 * kCells * kCells * sizeof(D3Point);
     state.counters["peak_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
     state.counters["peak/raw"] = static_cast<double>(ru.ru_maxrss) * 1024.0 / rawPoints;
+    state.counters["peak/file"] = static_cast<double>(ru.ru_maxrss) * 1024.0 / static_cast<double>(st.st_size);
     state.counters["file_MB"] = static_cast<double>(st.st_size) / 1e6;
 }
 BENCHMARK(BM_LoadTerrain)->Unit(benchmark::kMillisecond)->Iterations(2);

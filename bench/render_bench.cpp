@@ -88,7 +88,10 @@ struct Landscape {
     struct Forest {
         Batch batch;
         std::vector<std::vector<unsigned>> planeIndex;
+        std::vector<D3Matrix> places; // each copy's matrix, for the copies drawn under their matrices
     };
+    Batch crownBatch; // one crown in its own frame, plane k's triangles in crownPlaneIndex[k]
+    std::vector<std::vector<unsigned>> crownPlaneIndex;
     std::map<int, Forest> bareForests;
     std::vector<std::array<float, 3>> crownNormals; // the face normal of each crown plane
     unsigned leafTexture = 0;
@@ -235,6 +238,12 @@ struct Landscape {
         const long before = triangles;
         for (std::size_t k = 0; k < planes.size(); ++k)
             addFace(crown, nullptr, planes[k], crownNormals[k], false, identity);
+        crownBatch.diffuse = {0.5f, 0.8f, 0.4f, 1};
+        for (std::size_t p = 0; p < planes.size(); ++p) {
+            std::vector<unsigned> at;
+            for (const D3Point& q : planes[p]) at.push_back(addVertex(crownBatch, q.x, q.y, q.z, crownNormals[p], q.u, q.v));
+            crownPlaneIndex.push_back({at[0], at[1], at[2], at[0], at[2], at[3]});
+        }
         crownTriangles = triangles - before;
         triangles = before;
         std::vector<D3Matrix> places;
@@ -251,6 +260,7 @@ struct Landscape {
             for (int k = 0; k < count; ++k) {
                 D3Link* l = d3CreateLink(forest, crown);
                 d3SetLinkMatrix(l, places[static_cast<std::size_t>(k)], D3_LOAD);
+                bare.places.push_back(places[static_cast<std::size_t>(k)]);
                 for (std::size_t p = 0; p < planes.size(); ++p) {
                     std::vector<unsigned> at;
                     for (const D3Point& q : planes[p]) {
@@ -342,7 +352,9 @@ struct Landscape {
         return length > 0 && std::fabs(ez) / length > 0.8;
     }
 
-    void bareFrame() {
+    // `copiesUnderMatrices`: the trees drawn as the scene must draw them to give the same pixels, one
+    // small draw per copy under the copy's own matrix (a lower bound for that way of drawing).
+    void bareFrame(bool copiesUnderMatrices = false) {
         g3Clear();
         g3SetViewMatrices();
         g3SetupLights();
@@ -354,8 +366,30 @@ struct Landscape {
         drawBatch(terrain, terrain.index, terrain.texture);
         drawBatch(houses, houses.index, 0);
         const Forest& forest = bareForests.at(shownTrees);
-        for (std::size_t p = 0; p < crownNormals.size(); ++p)
-            if (treePlaneShown(crownNormals[p], modelview)) drawBatch(forest.batch, forest.planeIndex[p], leafTexture);
+        if (copiesUnderMatrices) {
+            std::vector<unsigned> shown;
+            for (std::size_t p = 0; p < crownNormals.size(); ++p)
+                if (treePlaneShown(crownNormals[p], modelview))
+                    shown.insert(shown.end(), crownPlaneIndex[p].begin(), crownPlaneIndex[p].end());
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, crownBatch.diffuse.data());
+            glBindTexture(GL_TEXTURE_2D, leafTexture);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_ALPHA_TEST);
+            glVertexPointer(3, GL_FLOAT, 0, crownBatch.xyz.data());
+            glNormalPointer(GL_FLOAT, 0, crownBatch.normal.data());
+            glTexCoordPointer(2, GL_FLOAT, 0, crownBatch.uv.data());
+            for (const D3Matrix& m : forest.places) {
+                glPushMatrix();
+                glMultMatrixd(m.data());
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shown.size()), GL_UNSIGNED_INT, shown.data());
+                glPopMatrix();
+            }
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_ALPHA_TEST);
+        } else {
+            for (std::size_t p = 0; p < crownNormals.size(); ++p)
+                if (treePlaneShown(crownNormals[p], modelview)) drawBatch(forest.batch, forest.planeIndex[p], leafTexture);
+        }
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -375,6 +409,21 @@ Landscape& landscape() {
     return *l;
 }
 
+// With VISTRA_BENCH_PICTURES=DIR the last frame is kept as DIR/NAME.ppm, to compare builds and ways
+// of drawing pixel for pixel.
+void keepPicture(Landscape& l, const std::string& name) {
+    const char* dir = std::getenv("VISTRA_BENCH_PICTURES");
+    if (!dir) return;
+    const RgbaImage image = l.surface->image();
+    std::ofstream out(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << image.width << " " << image.height << "\n255\n";
+    for (std::uint32_t p : image.pixels) {
+        const char rgb[3] = {static_cast<char>(p & 0xff), static_cast<char>((p >> 8) & 0xff),
+                             static_cast<char>((p >> 16) & 0xff)};
+        out.write(rgb, 3);
+    }
+}
+
 void BM_SceneFrame(benchmark::State& state) {
     Landscape& l = landscape();
     l.show(static_cast<int>(state.range(0)));
@@ -384,18 +433,7 @@ void BM_SceneFrame(benchmark::State& state) {
     for (auto _ : state)
         wg3Redraw(l.surface.get());
     state.counters["triangles"] = static_cast<double>(l.triangles);
-    // With VISTRA_BENCH_PICTURES=DIR the frame is kept as DIR/scene_TREES.ppm, to compare builds
-    // pixel for pixel.
-    if (const char* dir = std::getenv("VISTRA_BENCH_PICTURES")) {
-        const RgbaImage image = l.surface->image();
-        std::ofstream out(std::string(dir) + "/scene_" + std::to_string(state.range(0)) + ".ppm", std::ios::binary);
-        out << "P6\n" << image.width << " " << image.height << "\n255\n";
-        for (std::uint32_t p : image.pixels) {
-            const char rgb[3] = {static_cast<char>(p & 0xff), static_cast<char>((p >> 8) & 0xff),
-                                 static_cast<char>((p >> 16) & 0xff)};
-            out.write(rgb, 3);
-        }
-    }
+    keepPicture(l, "scene_" + std::to_string(state.range(0)));
 }
 
 void BM_PlainIndexedDraw(benchmark::State& state) {
@@ -403,6 +441,16 @@ void BM_PlainIndexedDraw(benchmark::State& state) {
     l.show(static_cast<int>(state.range(0)));
     for (auto _ : state)
         l.bareFrame();
+    keepPicture(l, "plain_" + std::to_string(state.range(0)));
+}
+
+// The plain draw with the trees drawn one copy at a time under their matrices (see bareFrame).
+void BM_PlainDrawCopiesUnderMatrices(benchmark::State& state) {
+    Landscape& l = landscape();
+    l.show(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        l.bareFrame(true);
+    keepPicture(l, "plain_copies_" + std::to_string(state.range(0)));
 }
 
 void BM_SceneFrameDirect(benchmark::State& state) {
@@ -565,6 +613,7 @@ BENCHMARK(BM_SceneFrame)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_PlainIndexedDraw)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneFrame)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlainIndexedDraw)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainDrawCopiesUnderMatrices)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameAfterMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameAfterMaterialChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneFrameDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);

@@ -119,7 +119,11 @@ std::optional<SeamChoice> chooseSeam(std::span<const D3Point> outline, std::span
     }
     std::sort(pairs.begin(), pairs.end());
 
-    for (const auto& [d2, i, j] : pairs) {
+    for (const auto& pair : pairs) {
+        // Plain variables: the lambda below uses them, and not every compiler lets a lambda capture
+        // structured bindings.
+        const double d2 = std::get<0>(pair);
+        const int i = std::get<1>(pair), j = std::get<2>(pair);
         const D3Vector a = at(outline[i]);
         const D3Vector b = at(hole[j]);
         const Vec2 pa = project(axes, outline[i]);

@@ -36,7 +36,8 @@ int deleteGroup(D3Group* group, bool leaveHole) {
         }
         table.pop_back();
     }
-    owned.reset(); // frees the faces, strings and attribute slots
+    // An open change log keeps the group for undo; else it goes with its faces, strings and slots.
+    if (d3detail::keepDeletedGroup(std::move(owned), slot, leaveHole)) ++state().unloggedFrees;
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "geometry/model.h"
 
+#include "state.h"
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------------
@@ -107,7 +109,11 @@ void d3RecomputeGroupBox(D3Group* group) {
 }
 
 int d3RemoveFace(D3Group* group, const D3Face* face) {
-    if (!group || !group->faces.remove(face)) return 0;
+    if (!group) return 0;
+    // A freed face cannot be put back: no change log may read it again.
+    d3detail::forgetFace(face);
+    if (!group->faces.remove(face)) return 0;
+    ++d3detail::state().unloggedFrees;
     d3NoteModelChange();
     d3RecomputeGroupBox(group);
     return 1;
@@ -115,6 +121,9 @@ int d3RemoveFace(D3Group* group, const D3Face* face) {
 
 int d3RemoveAllFaces(D3Group* group) {
     if (!group) return 0;
+    for (const D3Face& face : group->faces)
+        d3detail::forgetFace(&face);
+    if (!group->faces.empty()) ++d3detail::state().unloggedFrees;
     group->faces.clear();
     d3NoteModelChange();
     d3RecomputeGroupBox(group);

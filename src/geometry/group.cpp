@@ -1,5 +1,7 @@
 #include "geometry/model.h"
 
+#include "geometry/change_log.h"
+
 #include "state.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@ D3Group* d3CreateGroup(const std::string& name, int type, const std::string& sou
     D3Group* handle = group.get();
     state().liveGroups.emplace(handle, handle->serial);
     table.push_back({std::move(group), D3_SLOT_LIVE});
+    d3detail::logGroupMade(handle);
     return handle;
 }
 
@@ -230,6 +233,7 @@ D3StringList* d3GetGroupStrings(const D3Group* group) {
 int d3AppendGroupString(D3Group* group, const std::string& text) {
     if (!group) return 0;
     auto& slot = group->slots[D3_SLOT_STRINGS];
+    if (!slot || dynamic_cast<D3StringList*>(slot.get())) d3NoteGroupLook(group);
     if (!slot) slot = std::make_unique<D3StringList>();
     auto* list = dynamic_cast<D3StringList*>(slot.get());
     if (!list) return 0;
@@ -239,6 +243,7 @@ int d3AppendGroupString(D3Group* group, const std::string& text) {
 
 int d3SetGroupMaterial(D3Group* group, int material) {
     if (!group || material < 0 || material >= d3GetMaterialCount()) return 0;
+    d3NoteGroupLook(group);
     group->material = material;
     d3NoteModelChange();
     return 1;
@@ -246,6 +251,7 @@ int d3SetGroupMaterial(D3Group* group, int material) {
 
 int d3SetGroupTexture(D3Group* group, int texture) {
     if (!group || texture < 0 || texture >= d3GetTextureCount()) return 0;
+    d3NoteGroupLook(group);
     group->texture = texture;
     d3NoteModelChange();
     return 1;

@@ -24,6 +24,7 @@ namespace {
 
 void freeModel(bool placeholders) {
     auto& s = state();
+    d3detail::modelEmptied();
     // Links point between groups: drop them all before any group goes, so no group is ever freed
     // while another still refers to it.
     for (auto& slot : s.table)
@@ -32,6 +33,7 @@ void freeModel(bool placeholders) {
         if (slot.group) slot.group->children.clear();
     s.liveGroups.clear();
     s.liveLinks.clear();
+    ++s.unloggedFrees;
     s.table.clear();
     s.table.shrink_to_fit();
     s.table.reserve(100);

@@ -86,6 +86,7 @@ D3Link* d3CreateLink(D3Group* parent, D3Group* child) {
     d3detail::state().liveLinks.emplace(handle, handle->serial);
     child->parents.push_back(handle);
     parent->children.push_back(std::move(link));
+    d3detail::logLinkMade(handle);
     return handle;
 }
 
@@ -93,13 +94,19 @@ int d3SetLinkChild(D3Link* link, D3Group* child) {
     if (!link || !d3detail::state().liveLinks.count(link)) return 0;
     D3Group* parent = link->parent;
     if (!linkAllowed(parent, child)) return 0;
-    if (link->child) {
-        auto& parents = link->child->parents;
+    D3Group* oldChild = link->child;
+    int oldIndex = -1;
+    if (oldChild) {
+        auto& parents = oldChild->parents;
         auto ref = std::find(parents.begin(), parents.end(), link);
-        if (ref != parents.end()) parents.erase(ref);
+        if (ref != parents.end()) {
+            oldIndex = static_cast<int>(ref - parents.begin());
+            parents.erase(ref);
+        }
     }
     link->child = child;
     child->parents.push_back(link);
+    d3detail::logLinkChild(link, oldChild, oldIndex);
     return 1;
 }
 
@@ -110,12 +117,20 @@ int d3DeleteLink(D3Link* link) {
     auto owned = std::find_if(children.begin(), children.end(),
                               [link](const std::unique_ptr<D3Link>& l) { return l.get() == link; });
     if (owned == children.end()) return 0;
+    int parentIndex = -1;
     if (link->child) {
         auto& parents = link->child->parents;
         auto ref = std::find(parents.begin(), parents.end(), link);
-        if (ref != parents.end()) parents.erase(ref);
+        if (ref != parents.end()) {
+            parentIndex = static_cast<int>(ref - parents.begin());
+            parents.erase(ref);
+        }
     }
     live.erase(link);
-    children.erase(owned); // frees the link
+    const int childIndex = static_cast<int>(owned - children.begin());
+    std::unique_ptr<D3Link> taken = std::move(*owned);
+    children.erase(owned);
+    // An open change log keeps the link for undo; else it is freed here.
+    if (d3detail::keepDeletedLink(std::move(taken), childIndex, parentIndex)) ++d3detail::state().unloggedFrees;
     return 1;
 }

@@ -13,6 +13,7 @@ int d3SetLinkMatrix(D3Link* link, const D3Matrix& matrix, int mode) {
         uiMessageBox("存在しないリンクにマトリックス設定不可", caption);
         return 0;
     }
+    d3detail::logMatrix(link);
     switch (mode) {
     case D3_LOAD:
         link->matrix = matrix;

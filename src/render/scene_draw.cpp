@@ -4,7 +4,8 @@
 // and the cursor at its start); a list is used only when it was made from the same starting point and
 // the materials and texture objects it used are as they were, so an edit remakes only the lists it
 // touches. Lists are in their group's own frame: moving a link remakes none. Tree groups are drawn
-// directly, since what they show depends on the view.
+// directly, since what they show depends on the view; many copies of one are drawn from a list of
+// their matrices calling the list of the faces shown this frame.
 #include "render/scene_draw.h"
 
 #include "env/config/message_catalogue.h"
@@ -248,6 +249,73 @@ void drawShownFaces(const std::vector<D3Face*>& shown, const PassMode& mode, Cop
     body.exitLighting = s.lighting;
 }
 
+bool sameMatrices(const CopyRun& run, const D3Group& parent, std::size_t first, std::size_t count) {
+    if (run.matrices.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (run.matrices[i] != parent.children[first + i]->matrix) return false;
+    return true;
+}
+
+// The copies from `first` on after one was drawn: once a copy starts and ends at the same cursor,
+// every further copy gives OpenGL the same calls under its own matrix, so the calls of one copy are
+// made into a list (`step`) and the copies into a list of matrices calling it, kept while the links'
+// matrices stay. The calls and their order are those of drawing the copies one by one. False, with
+// nothing drawn, when the copies do not settle into one pattern.
+bool drawCopyRun(D3Group& parent, std::size_t first, std::size_t count, D3Group& child, const PassMode& mode,
+                 const CopyBody& body, int savedMaterial, int savedTexture) {
+    SceneDrawState& s = sceneDrawState();
+    DrawCursor& c = s.cursor;
+    if (!s.cache || !s.caching || !body.list || s.runOpen || s.recording) return false;
+    const DrawCursor before = c;
+    const bool texturing = s.texturing, lighting = s.lighting;
+    CopyRun& run = s.cache->copyRuns[{&parent, first}];
+    if (!run.step) run.step = glGenLists(1);
+    if (!run.step) return false;
+    // What one copy does, as the loop would do it from here (compiled, not drawn).
+    glNewList(run.step, GL_COMPILE);
+    c.inheritedMaterial = savedMaterial;
+    c.inheritedTexture = savedTexture;
+    applyOwn(child, mode);
+    const bool fromEntry = c == body.entry && s.texturing == body.texturing && s.lighting == body.lighting;
+    if (fromEntry) {
+        glCallList(body.list);
+        c = body.exit;
+        s.texturing = body.exitTexturing;
+        s.lighting = body.exitLighting;
+    }
+    closeRun();
+    glEndList();
+    const bool settled = fromEntry && c == before && s.texturing == texturing && s.lighting == lighting;
+    if (!settled) {
+        // Nothing was drawn: the cursor goes back to what OpenGL has.
+        c = before;
+        s.texturing = texturing;
+        s.lighting = lighting;
+        return false;
+    }
+    if (!run.list || run.child != &child || !sameMatrices(run, parent, first, count)) {
+        if (!run.list) run.list = glGenLists(1);
+        if (!run.list) return false;
+        glNewList(run.list, GL_COMPILE);
+        run.matrices.clear();
+        run.matrices.reserve(count);
+        for (std::size_t i = first; i < first + count; ++i) {
+            const D3Matrix& m = parent.children[i]->matrix;
+            glPushMatrix();
+            glMultMatrixd(m.data());
+            glCallList(run.step);
+            glPopMatrix();
+            run.matrices.push_back(m);
+        }
+        glEndList();
+        run.child = &child;
+        ++s.cache->stats.listsBuilt;
+    }
+    glCallList(run.list);
+    run.lastFrame = s.frame;
+    return true;
+}
+
 // Copies of one childless group, each moved by a translation: drawn one after the other exactly as
 // one at a time (each under its own matrix, so every vertex lands where it did), but with the
 // material, texture and switches set for the first copy and left for the rest instead of being put
@@ -281,6 +349,15 @@ void drawCopies(D3Group& parent, std::size_t first, std::size_t count, const Pas
         if (tree) {
             applyOwn(child, mode);
             drawShownFaces(shown, mode, body, damaged);
+            if (i <= first + 1 && !damaged && first + count - i > 2) {
+                closeRun();
+                glPopMatrix();
+                if (drawCopyRun(parent, i + 1, first + count - (i + 1), child, mode, body, savedMaterial,
+                                savedTexture))
+                    break;
+                glPushMatrix();
+                glMultMatrixd(link.matrix.data());
+            }
         } else {
             drawGroupBody(child, false, mode);
         }
@@ -367,6 +444,15 @@ void trimSegments(ContextCache& cache, std::uint64_t frame) {
     std::size_t used = 0;
     for (const auto& [key, segment] : cache.segments)
         used += segment.lastFrame == frame;
+    for (auto it = cache.copyRuns.begin(); it != cache.copyRuns.end();) {
+        if (it->second.lastFrame + 8 < frame) {
+            if (it->second.list) glDeleteLists(it->second.list, 1);
+            if (it->second.step) glDeleteLists(it->second.step, 1);
+            it = cache.copyRuns.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (cache.segments.size() <= 2 * used + 64) return;
     for (auto it = cache.segments.begin(); it != cache.segments.end();) {
         if (it->second.lastFrame + 2 < frame) {

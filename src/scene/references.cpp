@@ -175,7 +175,9 @@ int s3DeleteScene(S3Scene* scene) {
 
     SceneState& s = state();
     s.live.erase(scene);
+    std::unique_ptr<S3Object> taken = std::move(s.scenes[static_cast<std::size_t>(index)]);
     s.scenes.erase(s.scenes.begin() + index);
+    discard(std::move(taken));
     return 1;
 }
 

@@ -26,7 +26,10 @@ void release(S3Object* object) {
     s.live.erase(object);
     auto it =
         std::find_if(s.objects.begin(), s.objects.end(), [&](const auto& o) { return o.get() == object; });
-    if (it != s.objects.end()) s.objects.erase(it);
+    if (it == s.objects.end()) return;
+    std::unique_ptr<S3Object> taken = std::move(*it);
+    s.objects.erase(it);
+    discard(std::move(taken));
 }
 
 } // namespace s3detail
@@ -37,6 +40,7 @@ int s3Initialize() {
     SceneState& s = state();
     const std::uint64_t serial = s.nextSerial;
     S3ImageLoader loader = std::move(s.imageLoader);
+    modelEmptied();
     s.scenes.clear();
     s.objects.clear();
     s.live.clear();

@@ -44,6 +44,8 @@ struct S3Object {
     virtual ~S3Object() = default;
     std::string name;
     std::uint64_t serial = 0; // unique for the life of the process; see s3IsObjectAlive
+    // Same values (the change log compares a record with its copy from before a change).
+    bool operator==(const S3Object&) const = default;
 };
 
 // Eye, centre (look-at point), up vector, vertical field of view in degrees, aspect, near, far.
@@ -51,24 +53,29 @@ inline constexpr int S3_CAMERA_VALUES = 13;
 using S3CameraValues = std::array<double, S3_CAMERA_VALUES>;
 struct S3Camera : S3Object {
     S3CameraValues values{};
+    bool operator==(const S3Camera&) const = default;
 };
 
 struct S3Light : S3Object {
     int kind = S3_LIGHT_PROGRAM;
     float r = 0, g = 0, b = 0;        // each in [0, 1]
     float x = 0, y = 0, z = 0, w = 0; // w = 0: a direction
+    bool operator==(const S3Light&) const = default;
 };
 
 struct S3LightGroup : S3Object {
     std::vector<S3Light*> lights; // at most S3_MAX_LIGHTS
+    bool operator==(const S3LightGroup&) const = default;
 };
 
 struct S3Effect : S3Object {
     int value = 0;
+    bool operator==(const S3Effect&) const = default;
 };
 
 struct S3EffectGroup : S3Object {
     std::vector<S3Effect*> effects;
+    bool operator==(const S3EffectGroup&) const = default;
 };
 
 struct S3Model : S3Object {
@@ -76,17 +83,21 @@ struct S3Model : S3Object {
     struct Root {
         D3Group* group = nullptr;
         std::uint64_t serial = 0;
+        bool operator==(const Root&) const = default;
     };
     std::vector<Root> roots;
+    bool operator==(const S3Model&) const = default;
 };
 
 struct S3Image : S3Object {
     std::string file; // the picture file as it was named
     std::shared_ptr<RgbaImage> image;
+    bool operator==(const S3Image&) const = default;
 };
 
 struct S3Time : S3Object {
     float value = 0;
+    bool operator==(const S3Time&) const = default;
 };
 
 struct S3Scene : S3Object {
@@ -98,6 +109,7 @@ struct S3Scene : S3Object {
     S3LightGroup* lightGroup = nullptr;
     S3EffectGroup* effectGroup = nullptr;
     S3Time* time = nullptr;
+    bool operator==(const S3Scene&) const = default;
 };
 
 // ---------------------------------------------------------------------------------------------------

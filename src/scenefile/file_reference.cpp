@@ -3,6 +3,7 @@
 #include "env/store/datastore.h"
 #include "env/config/message_catalogue.h"
 #include "platform/paths.h"
+#include "scenefile/generators.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::optional<std::string> i3CollectionGeometryDirectory(int collection) {
 
 std::optional<std::string> i3CollectionSceneDirectory(int collection) { return e3GetEnvText(sceneKey(collection)); }
 
-int i3ResolveFileArgument(I3Context&, const I3Statement& st, std::string& path) {
+int i3ResolveFileArgument(I3Context& ctx, const I3Statement& st, std::string& path) {
     const std::string a = platform::toSlashes(st.arg(0));
     const std::string ext = extensionFromLastDot(a);
     path.clear();
@@ -91,8 +92,8 @@ int i3ResolveFileArgument(I3Context&, const I3Statement& st, std::string& path) 
         path = temp ? platform::joinPath(*temp, a) : a;
         return 1;
     }
-    // A generator name: the generator programs are run by a later part of the program.
-    return 0;
+    // A generator name: the program computes the geometry.
+    return i3RunGenerator(ctx, st, path);
 }
 
 std::optional<std::string> i3ReferencePath(const char* rawPath) {

@@ -20,9 +20,17 @@ int lookup(I3Context& ctx, int kind, const std::string& name) {
 }
 
 // A group entry that still holds a live group, or -1.
-int groupEntry(I3Context& ctx, const std::string& scopedName) {
+int groupEntry(I3Context& ctx, std::string_view scopedName) {
     int e = ctx.symbols.find(I3K_GROUP, scopedName);
     return e >= 0 && ctx.symbols.group(e) ? e : -1;
+}
+
+// The same for a group named in an argument, scoped without making a string per statement.
+int groupEntry(I3Context& ctx, const std::string& scope, const std::string& name) {
+    if (scope.empty()) return groupEntry(ctx, std::string_view(name));
+    thread_local std::string scoped;
+    scoped.assign(scope).append(1, '.').append(name);
+    return groupEntry(ctx, std::string_view(scoped));
 }
 
 } // namespace
@@ -72,24 +80,24 @@ int i3_vertex(I3Context& ctx, I3Statement& st, const std::string&) {
     }
     if (refs[0] < 0) return undefined(ctx, st.arg(0));
     int e = ctx.symbols.define(I3K_VERTEX, st.label);
-    ctx.symbols.vertex(e) = refs;
+    ctx.symbols.setVertex(e, refs);
     return 1;
 }
 
 int i3_face(I3Context& ctx, I3Statement& st, const std::string&) {
     thread_local std::vector<int> vertices;
     vertices.clear();
+    const bool isLine = st.code == I3_LINE;
+    // Vertices defined long before lie at random places of a large index: fetched together, they
+    // wait for memory once rather than once per vertex.
+    for (const I3Argument& a : st.args) ctx.symbols.prefetch(I3K_VERTEX, a.text);
     for (const I3Argument& a : st.args) {
         int v = lookup(ctx, I3K_VERTEX, a.text);
         if (v < 0) return undefined(ctx, a.text);
         vertices.push_back(v);
     }
-    const bool isLine = st.code == I3_LINE;
     int e = ctx.symbols.define(isLine ? I3K_LINE : I3K_FACE, st.label);
-    I3FaceDescription& d = ctx.symbols.face(e);
-    d = I3FaceDescription{};
-    d.isLine = isLine;
-    ctx.symbols.setFaceVertices(e, vertices);
+    ctx.symbols.setFace(e, isLine, vertices);
     return 1;
 }
 
@@ -110,21 +118,20 @@ int i3_faceattr(I3Context& ctx, I3Statement& st, const std::string&) {
     }
     int a = lookup(ctx, kind, st.arg(1));
     if (a < 0) return undefined(ctx, st.arg(1));
-    I3FaceDescription& d = ctx.symbols.face(f);
-    (kind == I3K_NORMAL ? d.normal : kind == I3K_COLOR ? d.color : kind == I3K_MATERIAL ? d.material : d.texture) = a;
+    ctx.symbols.attachToFace(f, a);
     return 1;
 }
 
 void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
     I3SymbolTable& sym = ctx.symbols;
-    const I3FaceDescription& d = sym.face(entry);
+    const I3FaceAttachments d = sym.faceAttachments(entry);
     const std::span<const int> vertices = sym.faceVertices(entry);
     out = D3FaceRecord{};
     const std::size_t n = vertices.size();
     out.points.resize(n);
     std::uint32_t flags = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::array<int, 4>& v = sym.vertex(vertices[i]);
+        const std::array<int, 4> v = sym.vertex(vertices[i]);
         D3Point& p = out.points[i];
         const std::array<double, 3>& c = sym.coord(v[0]);
         p.x = c[0], p.y = c[1], p.z = c[2];
@@ -165,7 +172,7 @@ void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
         out.normal = normal;
         out.flags |= D3_FACE_NORMAL;
     }
-    out.shape = d.isLine ? D3_SHAPE_POLYLINE : D3_SHAPE_CONVEX;
+    out.shape = sym.faceIsLine(entry) ? D3_SHAPE_POLYLINE : D3_SHAPE_CONVEX;
 }
 
 bool i3PointsNormal(const std::vector<D3Point>& points, std::array<float, 3>& normal) {
@@ -206,9 +213,9 @@ int i3_group(I3Context& ctx, I3Statement& st, const std::string& scope) {
 }
 
 int i3_link(I3Context& ctx, I3Statement& st, const std::string& scope) {
-    int p = groupEntry(ctx, i3ScopedName(scope, st.arg(0)));
+    int p = groupEntry(ctx, scope, st.arg(0));
     if (p < 0) return undefined(ctx, st.arg(0));
-    int c = groupEntry(ctx, i3ScopedName(scope, st.arg(1)));
+    int c = groupEntry(ctx, scope, st.arg(1));
     if (c < 0) return undefined(ctx, st.arg(1));
     int k = ctx.symbols.find(I3K_LINK, st.label);
     if (k >= 0 && ctx.symbols.link(k)) return 1;
@@ -232,7 +239,7 @@ int i3_texture(I3Context& ctx, I3Statement& st, const std::string&) {
 }
 
 int i3_groupface(I3Context& ctx, I3Statement& st, const std::string& scope) {
-    int g = groupEntry(ctx, i3ScopedName(scope, st.arg(0)));
+    int g = groupEntry(ctx, scope, st.arg(0));
     if (g < 0) return undefined(ctx, st.arg(0));
     D3Group* group = ctx.symbols.group(g);
     const bool lines = st.code == I3_GROUP_LINE;
@@ -252,7 +259,7 @@ int i3_groupattr(I3Context& ctx, I3Statement& st, const std::string& scope) {
     const bool material = st.code == I3_GROUP_MATERIAL;
     int a = lookup(ctx, material ? I3K_MATERIAL : I3K_TEXTURE, st.arg(1));
     if (a < 0) return undefined(ctx, st.arg(1));
-    int g = groupEntry(ctx, i3ScopedName(scope, st.arg(0)));
+    int g = groupEntry(ctx, scope, st.arg(0));
     if (g < 0) return undefined(ctx, st.arg(0));
     D3Group* group = ctx.symbols.group(g);
     const int number = ctx.symbols.number(a);

@@ -4,6 +4,7 @@
 #include "scenefile/geometry_file.h"
 
 #include "env/config/environment.h"
+#include "geometry/change_log.h"
 #include "env/config/message_catalogue.h"
 #include "geometry/model.h"
 #include "geometry/transform.h"
@@ -80,7 +81,10 @@ int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope) {
     std::string path;
     i3ResolveFileArgument(ctx, st, path);
 
-    D3Group* shared = path.empty() ? nullptr : sharedFileGroup(path);
+    // A generator's output is made for this statement alone (its name comes round again once it has
+    // been read): never shared with an earlier group.
+    const bool generated = !path.empty() && i3IsGeneratorOutput(path);
+    D3Group* shared = path.empty() || generated ? nullptr : sharedFileGroup(path);
     if (shared && shared->children.empty()) return i3Error(ctx, I3_ERR_SELF_INCLUSION, path);
 
     std::string name = summit ? st.label : i3ScopedName(scope, st.label);
@@ -129,7 +133,7 @@ int i3_file(I3Context& ctx, I3Statement& st, const std::string& scope) {
         linkPlaceholder(container, "ERROR", "not exist");
         return 1;
     }
-    g_fileGroupPaths[container->serial] = path;
+    if (!generated) g_fileGroupPaths[container->serial] = path;
 
     I3Context inner;
     inner.including = true;
@@ -249,6 +253,7 @@ void i3DetachFileGroup(D3Group* group) {
             });
         }
         if (!below) return 1;
+        d3NoteGroupLook(g);
         g->type = D3_GROUP_DETACHED;
         g_fileGroupPaths.erase(g->serial);
         return 0;

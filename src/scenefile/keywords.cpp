@@ -1,7 +1,7 @@
 #include "scenefile/reader.h"
 
+#include <array>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 // clang-format off
@@ -36,14 +36,30 @@ const std::vector<I3Keyword> kKeywords = {
 
 const std::vector<I3Keyword>& i3KeywordTable() { return kKeywords; }
 
+namespace {
+// Every statement looks its keyword up: an open-addressing table hashed on the length and the first
+// and last letters, which tells the keywords apart with hardly a collision. The first record of a
+// keyword wins, as in the table.
+constexpr std::size_t kSlots = 256;
+std::size_t keywordSlot(std::string_view k) {
+    if (k.empty()) return 0;
+    return (k.size() * 131 + static_cast<unsigned char>(k.front()) * 31 + static_cast<unsigned char>(k.back())) &
+           (kSlots - 1);
+}
+} // namespace
+
 const I3Keyword* i3FindKeyword(const std::string& keyword) {
-    // Every statement looks its keyword up: a map instead of a walk through the table. The first
-    // record of a keyword wins, as in the table.
-    static const std::unordered_map<std::string_view, const I3Keyword*> index = [] {
-        std::unordered_map<std::string_view, const I3Keyword*> m;
-        for (const I3Keyword& k : kKeywords) m.emplace(k.keyword, &k);
-        return m;
+    static const std::array<const I3Keyword*, kSlots> index = [] {
+        std::array<const I3Keyword*, kSlots> slots{};
+        for (const I3Keyword& k : kKeywords) {
+            std::size_t i = keywordSlot(k.keyword);
+            while (slots[i] && k.keyword != std::string_view(slots[i]->keyword)) i = (i + 1) & (kSlots - 1);
+            if (!slots[i]) slots[i] = &k;
+        }
+        return slots;
     }();
-    auto it = index.find(keyword);
-    return it == index.end() ? nullptr : it->second;
+    const std::string_view k(keyword);
+    for (std::size_t i = keywordSlot(k); index[i]; i = (i + 1) & (kSlots - 1))
+        if (k == index[i]->keyword) return index[i];
+    return nullptr;
 }

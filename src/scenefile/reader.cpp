@@ -1,4 +1,5 @@
 #include "scenefile/reader.h"
+#include "scenefile/generators.h"
 
 #include "env/config/message_catalogue.h"
 #include "platform/ui.h"
@@ -101,10 +102,27 @@ void fillNumbers(I3Argument& a) {
     if (stop != s) a.dval = d;
 }
 
-// Fills `st` from a statement text. Returns the error report's result when the text is not a
-// statement (`parsed` stays false).
-int parse(I3Context& ctx, const std::string& text, const Quoting& q, I3Statement& st, bool& parsed) {
+// The kind of symbol-table entry that a statement of this code defines with its label, when the label
+// names that entry as it is written (group names are scoped), else 0.
+int labelKind(int code) {
+    switch (code) {
+    case I3_COORD: return I3K_COORD;
+    case I3_NORMAL: return I3K_NORMAL;
+    case I3_TCOORD: return I3K_TCOORD;
+    case I3_COLOR: return I3K_COLOR;
+    case I3_VERTEX: return I3K_VERTEX;
+    case I3_FACE: return I3K_FACE;
+    case I3_LINE: return I3K_LINE;
+    default: return 0;
+    }
+}
+
+// Fills `st` from a statement text, and `*keyword` with its keyword's record (null when unknown).
+// Returns the error report's result when the text is not a statement (`parsed` stays false).
+int parse(I3Context& ctx, const std::string& text, const Quoting& q, I3Statement& st, bool& parsed,
+          const I3Keyword** keyword) {
     parsed = false;
+    *keyword = nullptr;
     st.hasLabel = false;
     st.label.clear();
     st.keyword.clear();
@@ -133,6 +151,10 @@ int parse(I3Context& ctx, const std::string& text, const Quoting& q, I3Statement
         return i3Error(ctx, I3_ERR_BAD_COMMAND_LINE, text);
     }
     st.keyword.assign(text, start, d - start);
+    *keyword = i3FindKeyword(st.keyword);
+    // The label's place in the symbol table is fetched while the arguments are read.
+    if (st.hasLabel && *keyword)
+        if (const int kind = labelKind((*keyword)->code)) ctx.symbols.prefetch(kind, st.label);
 
     std::size_t p = d + 1;
     for (;;) {
@@ -279,9 +301,10 @@ int execute(I3Context& ctx, const std::string& text, const Quoting& q, const std
     StatementSlot slot(ctx);
     I3Statement& st = *slot.st;
     bool parsed = false;
-    int r = parse(ctx, text, q, st, parsed);
+    const I3Keyword* k = nullptr;
+    int r = parse(ctx, text, q, st, parsed, &k);
     if (!parsed) return r; // reported; the hook said whether that counts as done
-    if (const I3Keyword* k = i3FindKeyword(st.keyword)) {
+    if (k) {
         st.code = k->code;
         if (st.argc() < k->minArgs) return i3Error(ctx, I3_ERR_TOO_FEW_ARGS, st.keyword);
         if (k->labelRequired && !st.hasLabel) return i3Error(ctx, I3_ERR_NO_LABEL, st.keyword);
@@ -346,7 +369,8 @@ std::optional<std::string> i3GetStatement(I3Context& ctx) {
 
 int i3ParseStatement(I3Context& ctx, const std::string& text, I3Statement& st) {
     bool parsed = false;
-    return parse(ctx, text, Quoting{}, st, parsed);
+    const I3Keyword* keyword = nullptr;
+    return parse(ctx, text, Quoting{}, st, parsed, &keyword);
 }
 
 int i3Execute(I3Context& ctx, const std::string& text, const std::string& scope) {
@@ -426,6 +450,7 @@ void i3ResetReader() {
     i3ResetWriter();
     i3ResetOutputTargets();
     i3ForgetGeneratorOutputs();
+    i3ResetGenerators();
     i3ResetFileGroups();
     i3ForgetModelFiles();
     i3SetCollection(0);

@@ -3,16 +3,16 @@
 // payload; a redefinition replaces the payload of the live entry. A deleted entry keeps its place with
 // its kind raised by one, so lookups of its kind no longer find it and the name can be defined again.
 // Entries stay in definition order (the order in which an included file's roots are linked).
-// Built for files of millions of definitions: names live in one arena, payloads in per-kind pools,
-// and the index is an open-addressing hash table of entry numbers.
+// Built for files of millions of definitions: names are interned once in an arena, entries and
+// payloads live in per-kind pools that grow in blocks without moving, and the index is an
+// open-addressing hash table of live entries, so a lookup is one probe sequence and growing copies
+// nothing but the index.
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <span>
 #include <string_view>
-#include <vector>
 
 struct D3Group;
 struct D3Link;
@@ -25,16 +25,12 @@ enum I3Kind : int {
     I3K_MODEL = 190, I3K_IMAGE = 200, I3K_SCENE = 210,
 };
 
-// A FACE or LINE definition: its vertices (see I3SymbolTable::faceVertices) and attachments (entry
-// numbers, -1 = none).
-struct I3FaceDescription {
-    std::uint32_t firstVertex = 0; // in the table's vertex list
-    std::uint32_t vertexCount = 0;
+// What the attribute statements attached to a FACE or LINE (entry numbers, -1 = none).
+struct I3FaceAttachments {
     int normal = -1;
     int color = -1;
     int material = -1;
     int texture = -1;
-    bool isLine = false;
 };
 
 class I3SymbolTable {
@@ -50,19 +46,27 @@ public:
     int define(int kind, std::string_view name);
     // Raises the entry's kind by one; it is no longer found.
     void markDeleted(int entry);
+    // Starts fetching the index slot of (kind, name) so that a find or define of it soon after, and
+    // the lookups in between, wait for memory together instead of one after another.
+    void prefetch(int kind, std::string_view name) const;
 
-    int size() const { return static_cast<int>(entries_.size()); }
-    int kind(int entry) const { return entries_[static_cast<std::size_t>(entry)].kind; }
+    int size() const;
+    int kind(int entry) const;
     std::string_view name(int entry) const;
 
     // Payloads by kind; each accessor is for entries of that kind only.
     std::array<double, 3>& coord(int entry);           // COORD
     std::array<float, 4>& values(int entry);           // NORMAL (x y z), TCOORD (u v), COLOR (r g b a)
-    std::array<int, 4>& vertex(int entry);             // VERTEX: COORD, NORMAL, TCOORD, COLOR entries
-    I3FaceDescription& face(int entry);                // FACE, LINE
+    // VERTEX: its COORD, NORMAL, TCOORD and COLOR entries.
+    std::array<int, 4> vertex(int entry) const;
+    void setVertex(int entry, const std::array<int, 4>& refs);
+    // FACE, LINE: gives the entry a new vertex list and no attachments.
+    void setFace(int entry, bool isLine, std::span<const int> vertices);
+    bool faceIsLine(int entry) const;
     std::span<const int> faceVertices(int entry) const;
-    // Gives a FACE or LINE entry a new vertex list (and resets nothing else).
-    void setFaceVertices(int entry, std::span<const int> vertices);
+    I3FaceAttachments faceAttachments(int entry) const;
+    // Attaches a NORMAL, COLOR, MATERIAL or TEXTURE entry (by the kind of `attached`).
+    void attachToFace(int entry, int attached);
     int& number(int entry);                            // MATERIAL, TEXTURE registry numbers
     // Scene-model objects (TIME to SCENE entries), given only while the object is still alive and of
     // the type asked for (null once the scene model has freed it).
@@ -78,40 +82,8 @@ public:
     void clear();
 
 private:
+    struct Storage;
     S3Object* liveSceneObject(int entry) const;
-    struct Entry {
-        std::uint32_t nameOffset;
-        std::uint32_t nameLength;
-        int kind;
-        std::uint32_t payload; // index into the kind's pool
-        std::uint32_t hash;    // of (kind, name) as defined; compared before the name
-    };
-    std::uint32_t newPayload(int kind);
-    static std::uint32_t hashOf(int kind, std::string_view name);
-    // The slot of the index where (kind, name) is, or the empty slot where it would go.
-    std::size_t probe(int kind, std::string_view name, std::uint32_t hash) const;
-    void grow();
-
-    std::vector<Entry> entries_;
-    std::string names_;
-    // Open addressing: entry number + 1 in the low half (0 = empty), the entry's hash in the high half
-    // so that a probe passes other names without looking at their entries.
-    std::vector<std::uint64_t> index_;
-    std::size_t indexed_ = 0;          // entries in index_ (deleted ones included until a rehash)
-
-    std::vector<std::array<double, 3>> coords_;
-    std::vector<std::array<float, 4>> values_;
-    std::vector<std::array<int, 4>> vertices_;
-    std::vector<I3FaceDescription> faces_;
-    std::vector<int> faceVertices_; // all faces' vertex lists, one after another
-    std::vector<int> numbers_;
-    struct Pointers {
-        D3Group* group = nullptr;
-        std::uint64_t groupSerial = 0;
-        D3Link* link = nullptr;
-        std::uint64_t linkSerial = 0;
-        S3Object* object = nullptr;
-        std::uint64_t objectSerial = 0;
-    };
-    std::vector<Pointers> pointers_; // groups, links and scene objects
+    Storage& storage();
+    std::unique_ptr<Storage> s_; // made with the first definition
 };

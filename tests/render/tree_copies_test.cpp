@@ -6,6 +6,8 @@
 #include "geometry/geometry.h"
 #include "scene_support.h"
 
+#include "draw_state.h"
+
 #include <cmath>
 #include <set>
 
@@ -141,6 +143,72 @@ TEST_F(TreeCopiesTest, CopiesOfOneGroupLookExactlyAsSeparateGroups) {
         std::set<std::uint32_t> colours(pictures[1][0].pixels.begin(), pictures[1][0].pixels.end());
         EXPECT_GT(colours.size(), 8u);
     }
+}
+
+// The copies of a run are kept as one list between frames: moving, adding or deleting a copy, or
+// changing the crown's material, must show in the next frame exactly as a frame drawn afresh, with
+// every list made anew (a stale list would show the old picture).
+TEST_F(TreeCopiesTest, EditsOfTheCopiesShowInTheNextFrame) {
+    open(160, 120);
+    g3SetFlag(G3_FLAG_TEXTURE);
+    RgbaImage leaves = leafImage();
+    const int leafT = texture("leaves.sgi", &leaves);
+    const int leafM = material("leaf", {0.5f, 0.8f, 0.4f, 1}, {0.2f, 0.2f, 0.2f, 1});
+    D3Group* root = group("root");
+    addSquare(root, -40, -20, 40, 40, 0);
+    D3Group* forest = group("forest");
+    link(root, forest);
+    D3Group* crown = group("crown", {"&TREE3"});
+    d3SetGroupMaterial(crown, leafM);
+    d3SetGroupTexture(crown, leafT);
+    addCrown(crown);
+    std::vector<D3Link*> trees;
+    for (int k = 0; k < 10; ++k) {
+        trees.push_back(link(forest, crown));
+        d3SetLinkMatrix(trees.back(), d3MatrixTranslation(-30 + 6.5 * k, 3 * std::cos(k), 0), D3_LOAD);
+    }
+    g3SetGroups(std::vector<D3Group*>{root});
+    G3LightGroup lg = lightFromAbove();
+    // Two lights: with the one from above alone, a list and the same calls made directly light the
+    // ground one level apart in Mesa, which is not what this test is about.
+    lg.lights.push_back({"L2", {0.4f, 0.4f, 0.5f}, {0.5f, -0.7f, 0.3f, 0}});
+    g3SetLightGroupRecord(&lg);
+    G3Camera cam = g3DefaultCamera();
+    cam.eye = {-5, -60, 25};
+    cam.centre = {0, 5, 4};
+    cam.aspect = 160.0 / 120;
+    cam.nearDist = 1;
+    cam.farDist = 300;
+    g3SetCameraPers(&cam);
+
+    auto nextFrameAsAfresh = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(wg3Redraw(surface.get()), 1);
+        const RgbaImage next = surface->image();
+        g3detail::dropAllContextCaches();
+        EXPECT_EQ(wg3Redraw(surface.get()), 1);
+        EXPECT_EQ(differing(next, surface->image()), 0);
+        // Drawn without lists, it may differ by a few edge pixels (Mesa), not by a tree.
+        EXPECT_LT(differing(next, frame(false)), 20);
+        return next;
+    };
+    const RgbaImage first = frame(true);
+    nextFrameAsAfresh("steady");
+    d3SetLinkMatrix(trees[4], d3MatrixTranslation(-4, 14, 0), D3_LOAD);
+    EXPECT_GT(differing(nextFrameAsAfresh("one copy moved"), first), 0);
+    trees.push_back(link(forest, crown));
+    d3SetLinkMatrix(trees.back(), d3MatrixTranslation(36, 0, 0), D3_LOAD);
+    nextFrameAsAfresh("a copy added at the end");
+    d3DeleteLink(trees[2]);
+    nextFrameAsAfresh("a copy deleted");
+    auto record = std::make_unique<D3Material>(*d3GetMaterialData(leafM));
+    record->diffuse = {0.9f, 0.2f, 0.2f, 1};
+    d3SetMaterialData(leafM, std::move(record));
+    nextFrameAsAfresh("the crown's material changed");
+    // The view turned: other planes of the crown show, from the same list of copies.
+    cam.eye = {40, -40, 20};
+    g3SetCameraPers(&cam);
+    nextFrameAsAfresh("the view turned");
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "geometry/transform.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 TEST_F(StatementTest, FacesBuildFromVerticesIntoGroupsWithComputedNormals) {
     ASSERT_EQ(run(kSquare), 1);
@@ -206,4 +209,73 @@ TEST_F(StatementTest, ScopedGroupNames) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(childNames(g), std::vector<std::string>{"S.A.H"});
     EXPECT_GE(ctx.symbols.find(I3K_LINK, "K"), 0); // links are never scoped
+}
+
+TEST_F(StatementTest, ALargeGridReadsBackPointForPoint) {
+    // A terrain file large enough that the reader's tables grow many times over, with the number
+    // forms files hold, vertices with and without normals, redefined faces and deleted rows: every
+    // point must come out as strtod reads its text.
+    const int n = 120;
+    auto coordText = [](int i, int j, int axis) {
+        char buf[64];
+        const double v = axis == 0 ? 35000 + i * 0.5 : axis == 1 ? -12000 - j * 0.25 : 10 + 0.001 * ((i * 7919 + j * 104729) % 5000);
+        switch ((i + j + axis) % 4) {
+        case 0: std::snprintf(buf, sizeof buf, "%.3f", v); break;
+        case 1: std::snprintf(buf, sizeof buf, "%.17g", v); break;
+        case 2: std::snprintf(buf, sizeof buf, "%e", v); break;
+        default: std::snprintf(buf, sizeof buf, "%g", v); break;
+        }
+        return std::string(buf);
+    };
+    auto name = [](const char* prefix, int i, int j) { return prefix + std::to_string(i) + "_" + std::to_string(j); };
+    std::string text = "N=NORMAL(0,0,3);\n";
+    for (int j = 0; j <= n; ++j) {
+        text += "R" + std::to_string(j) + "=GROUP(&GROUND);\n";
+        for (int i = 0; i <= n; ++i) {
+            text += name("C", i, j) + "=COORD(" + coordText(i, j, 0) + ", " + coordText(i, j, 1) + ",\t" +
+                    coordText(i, j, 2) + ");";
+            text += name("P", i, j) + (((i + j) % 7 == 0) ? "=VERTEX(" + name("C", i, j) + ",N);" : "=VERTEX(" + name("C", i, j) + ");");
+        }
+        text += "\n";
+        if (j == 0) continue;
+        for (int i = 0; i < n; ++i) {
+            const std::string f = name("F", i, j);
+            if (i % 5 == 0) text += f + "=FACE(" + name("P", 0, 0) + "," + name("P", 1, 0) + "," + name("P", 0, 1) + ");";
+            text += f + "=FACE(" + name("P", i, j - 1) + "," + name("P", i + 1, j - 1) + "," + name("P", i + 1, j) + "," +
+                    name("P", i, j) + ");GROUP_FACE(R" + std::to_string(j) + "," + f + ");\n";
+        }
+        if (j % 10 == 0) text += "DELETE(R" + std::to_string(j) + ");\n";
+    }
+    const std::string path = geometryFile("grid.geo", text);
+    D3Group* first = i3ReadGeometryFile(path);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].text);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "R0");
+    for (int j = 1; j <= n; ++j) {
+        D3Group* row = d3FindGroup("R" + std::to_string(j));
+        if (j % 10 == 0) {
+            EXPECT_EQ(row, nullptr) << j;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << j;
+        ASSERT_EQ(faceCount(row), n) << j;
+        int i = n - 1; // newest first
+        for (const D3Face& face : row->faces) {
+            ASSERT_EQ(face.count(), 4);
+            const int corner[4][2] = {{i, j - 1}, {i + 1, j - 1}, {i + 1, j}, {i, j}};
+            for (int k = 0; k < 4; ++k) {
+                const auto [ci, cj] = corner[k];
+                const D3Point& p = face.points[static_cast<std::size_t>(k)];
+                ASSERT_EQ(p.x, std::strtod(coordText(ci, cj, 0).c_str(), nullptr)) << ci << "," << cj;
+                ASSERT_EQ(p.y, std::strtod(coordText(ci, cj, 1).c_str(), nullptr)) << ci << "," << cj;
+                ASSERT_EQ(p.z, std::strtod(coordText(ci, cj, 2).c_str(), nullptr)) << ci << "," << cj;
+                const bool normal = (ci + cj) % 7 == 0;
+                ASSERT_EQ(p.flags, normal ? D3_POINT_NORMAL : 0u) << ci << "," << cj;
+                if (normal) {
+                    EXPECT_EQ(p.nz, 1.0f);
+                }
+            }
+            --i;
+        }
+    }
 }

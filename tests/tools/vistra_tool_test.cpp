@@ -143,3 +143,35 @@ TEST(VistraToolCommands, ListsEveryCommandWithItsMenuPathAndWhereItRuns) {
     EXPECT_NE(r.out.find("32807  yes  表示(&V) > 透視図\n"), std::string::npos) << r.out;
     EXPECT_EQ(runTool({"commands", "extra"}, scratch.path(), scratch).status, 2);
 }
+
+// The works yard of the bundled store: its parts are made by the generator programs when it is read.
+TEST(VistraToolInfo, TheYardSceneIsBuiltByTheGeneratorPrograms) {
+    TempDir scratch;
+    ToolRun r = runTool({"info", "--env", "odbms.set", "odb/scene/yard.scn"}, VISTRA_DATA_DIR, scratch);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* part : {"OFFICE.CUBE ", "TANK.CYLINDER ", "SAND.CONE ", "BEAM1.HSTEEL ", "BEAM2.HSTEEL ",
+                             "POST1.FLATCYLI "})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+    // Every part has faces: none stands for a failed run.
+    EXPECT_EQ(r.out.find("ERROR "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("EMPTY "), std::string::npos) << r.out;
+}
+
+// The menus' check marks and keys come from the registry, so scripts see them too: the modes are
+// checkable (none shown without a window), other entries are not; Esc and Delete are the keys of
+// clear and delete.
+TEST(VistraToolCommands, ListsCheckMarksAndKeys) {
+    TempDir scratch;
+    const ToolRun r = runTool({"commands", "--json"}, scratch.path(), scratch);
+    ASSERT_EQ(r.status, 0);
+    auto entry = [&](int id) {
+        const auto at = r.out.find("{\"id\":" + std::to_string(id) + ",");
+        return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('}', at) - at);
+    };
+    for (int id : {32807, 32817, 32843, 32808, 32840, 32809})
+        EXPECT_NE(entry(id).find("\"checked\":false"), std::string::npos) << entry(id);
+    EXPECT_NE(entry(32822).find("\"checked\":null"), std::string::npos) << entry(32822);
+    EXPECT_NE(entry(32829).find("\"shortcuts\":[\"Esc\"]"), std::string::npos) << entry(32829);
+    EXPECT_NE(entry(32816).find("\"shortcuts\":[\"Delete\"]"), std::string::npos) << entry(32816);
+    EXPECT_NE(entry(32810).find("\"help\":\"Grid.txt\""), std::string::npos) << entry(32810);
+}

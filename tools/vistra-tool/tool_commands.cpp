@@ -6,6 +6,7 @@
 #include "app/core/app_core.h"
 
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace {
@@ -47,6 +48,17 @@ int toolCommands(const ToolArgs& rawArgs) {
                 w.null();
             else
                 w.value(c->help);
+            // Checkable entries say whether the menu marks them now (without a window no view is shown:
+            // all false); null for entries that are not checkable.
+            w.key("checked");
+            if (const std::optional<bool> checked = registry.isChecked(id))
+                w.value(*checked);
+            else
+                w.null();
+            w.key("shortcuts").beginArray();
+            for (const std::string& key : c->shortcuts)
+                w.value(key);
+            w.endArray();
             w.endObject();
         } else {
             std::printf("%5d  %-3s  %s\n", id, core ? "yes" : "no",

@@ -62,7 +62,8 @@ bool CommandRegistry::run(int id) {
     if (!isEnabled(id)) return false;
     // A copy: the handler may register or replace commands.
     const std::function<void()> handler = commands_.at(id).run;
-    handler();
+    if (wrapper_) wrapper_(id, handler);
+    else handler();
     if (afterRun_) afterRun_(id);
     return true;
 }

@@ -28,6 +28,8 @@ struct Command {
     // Keys that run it, in the portable text form ("Ctrl+Z", "Ctrl+Shift+Z", "Delete", "Esc"); the
     // desktop window gives them to its menu entry.
     std::vector<std::string> shortcuts;
+    // The entry's text as it is now, when it changes with the state ("元に戻す(&U) 移動"); null: the label.
+    std::function<std::string()> text;
 
     const std::string& label() const;
 };
@@ -62,9 +64,13 @@ public:
 
     // Called after every command that ran, so that the window can update its menus.
     void setAfterRun(std::function<void(int id)> afterRun) { afterRun_ = std::move(afterRun); }
+    // Runs every handler (the core records each command's change for undo around it).
+    using RunWrapper = std::function<void(int id, const std::function<void()>& handler)>;
+    void setRunWrapper(RunWrapper wrapper) { wrapper_ = std::move(wrapper); }
 
 private:
     std::map<int, Command> commands_;
     std::vector<int> added_; // commands outside the layouts, in the order they were added
     std::function<void(int)> afterRun_;
+    RunWrapper wrapper_;
 };

@@ -30,6 +30,8 @@ std::vector<MenuNode> buildLayout() {
         end(),
 
         sub("編集(&E)"),
+        item(cmd::Undo, "元に戻す(&U)"), item(cmd::Redo, "やり直し(&R)"),
+        sep(),
         item(cmd::NextCandidate, "次候補"), item(cmd::ParentGroup, "親グループ"), item(cmd::ChildGroup, "子グループ"), item(cmd::SelectionInfo, "情報を見る"),
         item(cmd::ClearSelection, "選択取消"),
         sep(),

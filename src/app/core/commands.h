@@ -23,6 +23,8 @@ inline constexpr int Scanner = 32800;
 inline constexpr int ColourPrint = 32803;
 inline constexpr int Exit = 57665;
 // Edit
+inline constexpr int Undo = 33201;
+inline constexpr int Redo = 33202;
 inline constexpr int NextCandidate = 32820;
 inline constexpr int ParentGroup = 32821;
 inline constexpr int ChildGroup = 32823;

@@ -20,6 +20,9 @@ S3Scene* Document::currentScene() const {
 }
 
 void Document::notifyReplaced() {
+    // Another model: no step of the old one may be replayed on it.
+    history_.clear();
+    if (changeDepth_ > 0) replacedInChange_ = true;
     for (const auto& listener : replaced_)
         listener();
 }
@@ -145,6 +148,8 @@ bool Document::write(const std::string& path) {
     if (!ok && state_.fileKind == FILE_KIND_SCENE) z3Message(1001);
     // A scene saved without its edited model still holds work that only memory has: quitting asks.
     if (ok && state_.geometryChanged) state_.unsaved = true;
+    // What is on disk now: undo back to here shows the document unchanged.
+    if (ok && !state_.unsaved) history_.markSaved();
     notifyChanged();
     return ok;
 }
@@ -214,6 +219,7 @@ bool Document::saveSceneCopy(const std::string& path) {
         return false;
     }
     state_.geometryChanged = false;
+    if (!state_.unsaved) history_.markSaved();
     notifyChanged();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/core/document_commands.h"
 #include "app/core/main_state.h"
+#include "app/core/undo_stack.h"
 
 #include <functional>
 #include <string>
@@ -64,6 +65,25 @@ public:
     // The geometry files behind the open scene file's models.
     std::vector<ModelFile> modelFiles() const { return sceneModelFiles(); }
 
+    // History. A change is recorded between beginChange and endChange (nested pairs make one change;
+    // the command registry puts one around every command it runs): what the geometry model noted in
+    // between, and the steps given to `record`, become one undo step with the label of the outermost
+    // end. A change during which the document was replaced is not recorded (the history starts anew).
+    void beginChange();
+    void endChange(const std::string& label, const std::string& mergeKey = {});
+    bool changeOpen() const { return changeDepth_ > 0; }
+    // A change outside the geometry model (scenes, time), done already: joins the open change, or is
+    // pushed on its own with `label`.
+    void record(const std::string& label, std::unique_ptr<UndoStep> step);
+    // Undo and redo of the last change; the changed mark follows (unchanged again at the saved step).
+    // A step that fails drops the history and says so. False when nothing was undone or redone.
+    bool undo();
+    bool redo();
+    // Whether the last undo or redo made, deleted or moved scenes (the shown scene was chosen anew).
+    bool historyMovedScenes() const { return historyMovedScenes_; }
+    UndoStack& history() { return history_; }
+    const UndoStack& history() const { return history_; }
+
     void addReplacedListener(std::function<void()> listener) { replaced_.push_back(std::move(listener)); }
     void addChangedListener(std::function<void()> listener) { changed_.push_back(std::move(listener)); }
 
@@ -76,7 +96,15 @@ private:
     void notifyReplaced();
     void notifyChanged();
 
+    void historyMoved(UndoStack::Result result);
+
     MainState state_;
+    UndoStack history_;
+    int changeDepth_ = 0;
+    int sceneBeforeChange_ = 0; // the shown scene when the open change began
+    bool historyMovedScenes_ = false;
+    bool replacedInChange_ = false;
+    std::unique_ptr<CompositeStep> pendingSteps_; // `record`ed while a change is open
     std::vector<std::function<void()>> replaced_;
     std::vector<std::function<void()>> changed_;
 };

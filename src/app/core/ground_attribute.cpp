@@ -2,6 +2,7 @@
 
 #include "app/core/transform_edit.h"
 #include "env/config/message_catalogue.h"
+#include "geometry/change_log.h"
 #include "platform/ui.h"
 #include "scenefile/geometry_file.h"
 
@@ -51,6 +52,7 @@ GroundBox groundBoxClicked(const AssignTarget& target, GroundBox afterClick) {
             z3Message(3301);
             return GroundBox::Unchecked;
         }
+        d3NoteGroupLook(group);
         strings.erase(marker);
         d3NoteModelChange();
         i3DetachFileGroup(group);

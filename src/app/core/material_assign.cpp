@@ -1,5 +1,6 @@
 #include "app/core/material_assign.h"
 
+#include "geometry/change_log.h"
 #include "app/core/transform_edit.h"
 #include "env/store/material_file.h"
 #include "env/config/message_catalogue.h"
@@ -25,6 +26,7 @@ bool refuseUnregistered(int material, const char* caller) {
 }
 
 void colourFace(D3Face& face, const Rgba& colour) {
+    d3NoteFaceLook(&face);
     std::copy(colour.begin(), colour.end(), face.color.begin());
     face.flags |= D3_FACE_COLOR;
 }
@@ -46,6 +48,7 @@ int FaceCancelStore::restore() {
         if (!s.group || !d3IsGroupAlive(s.group, s.groupSerial)) continue;
         for (D3Face& face : s.group->faces)
             if (&face == s.face) {
+                d3NoteFaceLook(&face);
                 static_cast<D3FaceRecord&>(face) = s.record;
                 ++restored;
                 break;
@@ -69,6 +72,7 @@ int AssignGroupMaterial(D3Group* group, int material) {
         // Every group below takes the material too, so that the file written keeps it there.
         d3SetGroupMaterial(g, material);
         for (D3Face& face : g->faces) {
+            d3NoteFaceLook(&face);
             face.flags &= ~D3_FACE_COLOR;
             face.material = material;
             if (textured && !(face.flags & D3_FACE_TEXTURE)) ++withoutCoordinates;
@@ -81,6 +85,7 @@ int AssignGroupMaterial(D3Group* group, int material) {
 int AssignFaceMaterial(D3Face* face, int material) {
     if (!face) return 0;
     if (refuseUnregistered(material, "AssignFaceMaterial")) return -1;
+    d3NoteFaceLook(face);
     face->flags &= ~D3_FACE_COLOR;
     face->material = material;
     d3NoteModelChange();

@@ -6,6 +6,7 @@ const std::vector<FeatureModule>& coreModules() {
         {"view", installViewCommands},
         {"selection", installSelectionCommands},
         {"scene", installSceneMenuCommands},
+        {"edit", installEditCommands},
     };
     return modules;
 }

@@ -139,13 +139,13 @@ void installSelectionCommands(AppCore& core) {
         g3ClearSelection();
         core.redraw();
         core.selectionChanged();
-    });
+    }).shortcuts = {"Esc"};
     for (int id : {cmd::AimAtObject, cmd::ViewFromObject, cmd::LookBackFromObject})
         c.add(id, [&core, id] { objectCamera(core, id); });
     for (int id : {cmd::SelectGroupMode, cmd::SelectFaceMode, cmd::SelectSameColourMode}) {
         const int mode = selectModeFor(id);
         c.add(id, [mode] { g3SetSelectMode(mode); }).checked = [mode] { return g3GetSelectMode() == mode; };
     }
-    c.add(cmd::Delete, [&core] { deleteCommand(core); }, [&core] { return !core.editing(); });
+    c.add(cmd::Delete, [&core] { deleteCommand(core); }, [&core] { return !core.editing(); }).shortcuts = {"Delete"};
     c.add(cmd::SaveGroup, [&core] { saveGroupCommand(core); });
 }

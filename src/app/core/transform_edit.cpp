@@ -223,19 +223,34 @@ void flipFace(D3Face& face) {
             c = -c;
 }
 
-int moveEditFlip(MoveEdit& edit) {
+int moveEditFlip(MoveEdit& edit, std::vector<FlippedGroup>* turned) {
     D3Group* top = moveEditGroup(edit);
     if (!top) return -1;
     // A group shared below twice must turn once, or it would turn back: the walk meets each group once.
-    int turned = 0;
+    int count = 0;
     d3ForEachGroupBelow(top, [&](D3Group* g) {
         for (D3Face& face : g->faces)
             flipFace(face);
-        ++turned;
+        if (turned) turned->push_back({g, g->serial});
+        ++count;
         return 1;
     });
     d3NoteModelChange();
-    return turned;
+    return count;
+}
+
+std::unique_ptr<UndoStep> flipStep(std::vector<FlippedGroup> groups) {
+    auto turn = [groups] {
+        for (const FlippedGroup& f : groups)
+            if (!d3IsGroupAlive(f.group, f.serial)) return false;
+        for (const FlippedGroup& f : groups)
+            for (D3Face& face : f.group->faces)
+                flipFace(face);
+        d3NoteModelChange();
+        return true;
+    };
+    const std::size_t bytes = sizeof(FunctionStep) + groups.size() * sizeof(FlippedGroup);
+    return std::make_unique<FunctionStep>(turn, turn, bytes);
 }
 
 bool moveEditToParent(MoveEdit& edit) {

@@ -3,10 +3,14 @@
 // tail of the selection path, so only this placement moves. The tool window fills the values, calls
 // these functions, and does the shell's part (edit mode, menus, redraw, unsaved flag) by their results.
 
+#include "app/core/undo_stack.h"
 #include "geometry/transform.h"
 #include "render/pick.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Selection modes of the picking: a group, a face, or the faces of the same colour.
 inline constexpr int SELECT_GROUP = G3_SELECT_GROUP;
@@ -71,9 +75,19 @@ int moveEditFinish(MoveEdit& edit);
 // Restores the saved matrix and ends the edit. 0 when no edit runs.
 int moveEditCancel(MoveEdit& edit);
 
+// A group a flip turned over, with its serial, so that the flip can be taken back.
+struct FlippedGroup {
+    D3Group* group = nullptr;
+    std::uint64_t serial = 0;
+};
+
 // Turns over every face of the current group and of every group below it, each group once however often
-// it is reached. The number of groups turned; -1 without a current group (the window beeps).
-int moveEditFlip(MoveEdit& edit);
+// it is reached. The number of groups turned; -1 without a current group (the window beeps). `turned`,
+// when given, gets the groups.
+int moveEditFlip(MoveEdit& edit, std::vector<FlippedGroup>* turned = nullptr);
+// The undo step of a flip: turning the same groups over again takes it back (and does it again), as a
+// flip is its own inverse. The step fails, changing nothing, when one of the groups is gone.
+std::unique_ptr<UndoStep> flipStep(std::vector<FlippedGroup> groups);
 // Turns one face over: its points in the reverse order, cut edges and normals following.
 void flipFace(D3Face& face);
 

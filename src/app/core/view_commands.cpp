@@ -31,15 +31,33 @@ void switchDisplay(AppCore& core, int id) {
     core.redraw();
 }
 
+// The menu marks the current view and display mode; nothing is marked without a draw area.
+bool viewShown(int id) { return g3GetCurrentDrawarea() >= 0 && g3GetViewMode() == viewModeForCommand(id); }
+
+bool displayShown(int id) {
+    if (g3GetCurrentDrawarea() < 0) return false;
+    const bool texture = g3GetFlag(G3_FLAG_TEXTURE), wire = g3GetFlag(G3_FLAG_WIREFRAME);
+    const bool groundOnly = g3GetFlag(G3_FLAG_GROUND_ONLY), groundTexture = g3GetFlag(G3_FLAG_GROUND_TEXTURE);
+    switch (id) {
+    case cmd::TextureMode: return texture && !wire;
+    case cmd::ShadingMode: return !texture && !wire;
+    case cmd::WireframeMode: return wire;
+    case cmd::GroundOnly: return groundOnly;
+    case cmd::GroundTexture: return groundTexture;
+    case cmd::GroundOptionsOff: return !groundOnly && !groundTexture;
+    default: return false;
+    }
+}
+
 } // namespace
 
 void installViewCommands(AppCore& core) {
     CommandRegistry& c = core.commands();
     for (int id : {cmd::Perspective, cmd::Plan, cmd::South, cmd::East, cmd::North, cmd::West})
-        c.add(id, [&core, id] { switchView(core, id); });
+        c.add(id, [&core, id] { switchView(core, id); }).checked = [id] { return viewShown(id); };
     for (int id : {cmd::TextureMode, cmd::ShadingMode, cmd::WireframeMode, cmd::GroundOnly, cmd::GroundTexture,
                    cmd::GroundOptionsOff})
-        c.add(id, [&core, id] { switchDisplay(core, id); });
+        c.add(id, [&core, id] { switchDisplay(core, id); }).checked = [id] { return displayShown(id); };
     c.add(cmd::WholeView, [&core] {
         g3FitWholeScene();
         core.redraw();

@@ -66,6 +66,8 @@ void CDrawingFrame::embed() {
     container_ = QWidget::createWindowContainer(foreign_, this);
     container_->setGeometry(rect());
     container_->installEventFilter(this);
+    // Moves without a button too, for the cursor's coordinates in the status bar.
+    container_->setMouseTracking(true);
     // Clicks and drags over the drawing reach this widget, not the drawing's own connection.
     glx_->passPointerThrough();
     container_->show();
@@ -156,6 +158,9 @@ void CDrawingFrame::mouseReleaseEvent(QMouseEvent* event) {
 
 void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = devicePixel(event->position());
+    Q_EMIT hovered(p);
+    // Without a button the mouse only passes over the drawing (the status bar follows it).
+    if (event->buttons() == Qt::NoButton) return;
     // Small jitter during a click neither moves the camera nor turns the click into a drag.
     if (!dragged_) {
         if ((p - pressMouse_).manhattanLength() <= kClickSlop * devicePixelRatioF()) return;

@@ -38,6 +38,8 @@ Q_SIGNALS:
     // A press and release without a drag between them, at the GL window's pixel (device pixels, rows
     // downwards: with a display scale factor, the logical position times the ratio).
     void clicked(QPoint position, Qt::MouseButton button);
+    // The mouse is over the GL window's pixel (device pixels, rows downwards), with or without a button.
+    void hovered(QPoint position);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

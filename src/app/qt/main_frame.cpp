@@ -3,6 +3,7 @@
 #include "app/core/commands.h"
 #include "app/core/recovery.h"
 #include "app/core/selection_commands.h"
+#include "app/qt/desktop_conventions.h"
 #include "app/qt/drawing_frame.h"
 #include "app/qt/material_dialogs.h"
 #include "app/qt/move_dialog.h"
@@ -61,6 +62,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     });
     resize(place.width, place.height);
     fitIntoScreen();
+    // After the placement of the environment: the user's own remembered placement wins.
+    installDesktopConventions(*this);
     updateStatus();
     // Reader errors go to the error log while the window runs.
     i3SetErrorMode(4);
@@ -92,13 +95,17 @@ void CMainFrame::connectCore() {
     core_.timers().setListener([this](const TimerRegistry::Timer& timer) { followTimer(timer); });
 }
 
-std::string CMainFrame::askFileName(const FileRequest& request) {
+std::string CMainFrame::askFileName(const FileRequest& asked) {
+    // Each kind of file dialog starts where the user went last time.
+    CDesktopConventions* conventions = desktop();
+    const FileRequest request = conventions ? conventions->withRememberedFolder(asked) : asked;
     const QString title = QString::fromStdString(request.title);
     const QString start = QString::fromStdString(request.start);
     const QString filter = QString::fromStdString(request.filter);
     const QString file = request.kind == FileRequest::Kind::Open
                              ? QFileDialog::getOpenFileName(this, title, start, filter)
                              : askSaveFileName(this, title, start, filter, request.suffix.c_str());
+    if (conventions && !file.isEmpty()) conventions->rememberFolder(CDesktopConventions::dialogKind(request), file);
     return file.toStdString();
 }
 
@@ -146,6 +153,7 @@ FrameStartResult CMainFrame::startDrawing() {
     if (result.status == 0 && !result.exitCode) {
         g3SetFlag(G3_FLAG_HIGHLIGHT);
         core_.viewSizes().set(G3_VIEW_PERSPECTIVE, {view_->drawingFrame()->width(), view_->drawingFrame()->height()});
+        if (CDesktopConventions* conventions = desktop()) conventions->applyDisplaySettings();
     }
     updateMenus();
     updateStatus();
@@ -202,10 +210,12 @@ void CMainFrame::updateMenus() {
         const std::optional<bool> checked = commands.isChecked(id);
         a->setCheckable(checked.has_value());
         if (checked) a->setChecked(*checked);
+        if (const Command* c = commands.find(id); c && c->text) a->setText(QString::fromStdString(c->text()));
     }
     // The shape menu is greyed as a whole while a placement is edited.
     if (auto it = submenus_.find(cmd::ShapeMenu); it != submenus_.end())
         it->second->menuAction()->setEnabled(!core_.editing());
+    Q_EMIT shownStateChanged();
 }
 
 bool CMainFrame::runCommand(int id) { return core_.commands().run(id); }
@@ -233,7 +243,10 @@ QMenu* CMainFrame::objectMenu() {
 
 void CMainFrame::redraw() { view_->drawingFrame()->redraw(); }
 
-void CMainFrame::updateStatus() { view_->setStatusText(statusText(state())); }
+void CMainFrame::updateStatus() {
+    view_->setStatusText(statusText(state()));
+    Q_EMIT shownStateChanged();
+}
 
 bool CMainFrame::openFile(const std::string& path) { return core_.document().open(path); }
 
@@ -285,6 +298,7 @@ CTimeDialog* CMainFrame::timeDialog() const { return findChild<CTimeDialog*>(); 
 CGridDialog* CMainFrame::gridDialog() const { return findChild<CGridDialog*>(); }
 CSceneChoiceDialog* CMainFrame::sceneChoiceDialog() const { return findChild<CSceneChoiceDialog*>(); }
 CSettingsDialog* CMainFrame::settingsDialog() const { return findChild<CSettingsDialog*>(); }
+CDesktopConventions* CMainFrame::desktop() const { return findChild<CDesktopConventions*>(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // A tool window in the middle of its work ends it first, or keeps the program running.
@@ -308,14 +322,25 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool CMainFrame::isCommandKey(const QKeyEvent& key) const {
+    if (key.key() == Qt::Key_Control || key.key() == Qt::Key_Shift || key.key() == Qt::Key_Alt) return false;
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (const auto& [id, a] : actions_)
+        if (a->isEnabled() && a->shortcuts().contains(pressed)) return true;
+    return false;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Claimed while Ctrl is held, so that no shortcut fires; the key press that follows is dropped.
         // Only in the main window: text fields of the tool windows keep Ctrl+A, Ctrl+C and Ctrl+V.
+        // The keys the program's own commands declare (Ctrl+Z for undo and the like) are let through:
+        // they are what the user means by holding Ctrl.
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != this) break;
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (isCommandKey(*key)) break;
         if (keyFilter_.ctrlHeld() || key->key() == Qt::Key_Control) {
             event->accept();
             return true;
@@ -332,6 +357,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         // Ctrl's release clears the held state wherever it happens; key-downs are judged only in the
         // main window (the drawing frame and the menus).
         if (kind == KeyEventKind::Down && watched != static_cast<QObject*>(windowHandle())) break;
+        if (kind == KeyEventKind::Down && isCommandKey(*key)) break;
         if (keyFilter_.swallow(kind, key->key() == Qt::Key_Control)) return true;
         break;
     }

@@ -22,12 +22,15 @@ class CGridDialog;
 class CMaterialWindow;
 class CSceneChoiceDialog;
 class CSettingsDialog;
+class CDesktopConventions;
 class CTimeDialog;
 struct S3Scene;
 class CMoveDialog;
 class CVistraView;
 struct G3SelectionEntry;
 struct AssignTarget;
+
+class QKeyEvent;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -56,6 +59,8 @@ public:
     CGridDialog* gridDialog() const;
     CSceneChoiceDialog* sceneChoiceDialog() const;
     CSettingsDialog* settingsDialog() const;
+    // The title, toolbar, status bar, recent files, drops and remembered settings (null before built).
+    CDesktopConventions* desktop() const;
     // The scene the scene commands work on: the current one of a scene file, else null.
     S3Scene* currentScene() const { return core_.document().currentScene(); }
     // Shows scene `index` of the open scene file.
@@ -88,8 +93,14 @@ public:
     // Shrinks and moves the window to lie within the available area of its screen.
     void fitIntoScreen();
 
+Q_SIGNALS:
+    // The menus or the status were brought up to date: what shows the document's state follows.
+    void shownStateChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Whether the key is the shortcut of an enabled command of the menus.
+    bool isCommandKey(const QKeyEvent& key) const;
     // The keyboard filter over every event of the program.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

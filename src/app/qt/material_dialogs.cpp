@@ -264,7 +264,11 @@ void CMaterialWindow::scroll(int slider, ScrollCode code, int trackPosition) {
     // Without any pick there is no selection path, and the sliders only set the values.
     if (g3GetCandidateCount() == 0) return;
     const AssignTarget target = hooks_.target ? hooks_.target() : AssignTarget{};
-    if (colourWindowApply(window_, target, debouncer_)) {
+    bool applied = false;
+    auto apply = [&] { applied = colourWindowApply(window_, target, debouncer_); };
+    if (hooks_.record) hooks_.record("色の変更", "colour", apply);
+    else apply();
+    if (applied) {
         preview_->setMaterial(window_.preview);
         if (hooks_.changed) hooks_.changed();
     }
@@ -276,7 +280,10 @@ void CMaterialWindow::groundClicked() {
                             : ground_->checkState() == Qt::Unchecked ? GroundBox::Unchecked
                                                                      : GroundBox::Indeterminate;
     const bool hadMarker = target.group && hasGroundMarker(target.group);
-    const GroundBox shown = groundBoxClicked(target, after);
+    GroundBox shown = after;
+    auto click = [&] { shown = groundBoxClicked(target, after); };
+    if (hooks_.record) hooks_.record("地面の属性", {}, click);
+    else click();
     ground_->setCheckState(checkStateOf(shown));
     if (target.group && hasGroundMarker(target.group) != hadMarker) {
         if (hooks_.changed) hooks_.changed();
@@ -285,7 +292,10 @@ void CMaterialWindow::groundClicked() {
 }
 
 int CMaterialWindow::undoColours() {
-    const int restored = window_.cancelStore.restore();
+    int restored = 0;
+    auto restore = [&] { restored = window_.cancelStore.restore(); };
+    if (hooks_.record) hooks_.record("色を元に戻す", {}, restore);
+    else restore();
     if (restored == 0) {
         QApplication::beep();
         return 0;
@@ -382,9 +392,15 @@ int CMaterialSelectWindow::choose(const QString& name) {
     if (material <= 0) return 0;
     if (const D3Material* data = d3GetMaterialData(material)) preview_->setMaterial(*data);
     const AssignTarget target = hooks_.target ? hooks_.target() : AssignTarget{};
-    if (target.mode != 0 && assignMaterialToSelection(target, material) >= 0) {
+    bool assigned = false;
+    auto assign = [&] {
+        assigned = target.mode != 0 && assignMaterialToSelection(target, material) >= 0;
         // The file the group came from no longer matches it: it is saved with its contents.
-        i3DetachFileGroup(target.group);
+        if (assigned) i3DetachFileGroup(target.group);
+    };
+    if (hooks_.record) hooks_.record("マテリアルの変更", {}, assign);
+    else assign();
+    if (assigned) {
         if (hooks_.changed) hooks_.changed();
         if (hooks_.redraw) hooks_.redraw();
         if (chosen_) chosen_();

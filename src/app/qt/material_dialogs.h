@@ -27,6 +27,10 @@ struct MaterialHooks {
     std::function<void()> redraw;
     // The model changed: the document has unsaved work.
     std::function<void()> changed;
+    // Runs a change to the model so that it is one undo step with this label; steps with the same
+    // non-empty merge key in a row (the slider moves) become one. Null: the change just runs.
+    std::function<void(const std::string& label, const std::string& mergeKey, const std::function<void()>& change)>
+        record;
 };
 
 // A lit sphere in the material's colours, drawn on the CPU so that it needs no rendering context.

@@ -258,10 +258,12 @@ void CMoveDialog::reject() { cancelEdit(false); }
 
 void CMoveDialog::flip() {
     if (edit_.active && !ensurePathAlive()) return;
-    if (moveEditFlip(edit_) < 0) {
+    std::vector<FlippedGroup> turned;
+    if (moveEditFlip(edit_, &turned) < 0) {
         QApplication::beep();
         return;
     }
+    if (hooks_.flipped) hooks_.flipped(std::move(turned));
     if (hooks_.redraw) hooks_.redraw();
 }
 

@@ -26,6 +26,8 @@ public:
         std::function<void(const D3Path& path, int level)> highlight;
         // The edit ended: finished (the change is kept) or cancelled. The window redraws after it.
         std::function<void(bool finished)> ended;
+        // Faces were turned over (the flip): the shell records it for undo.
+        std::function<void(std::vector<FlippedGroup> turned)> flipped;
     };
 
     // Click targets of the check boxes beside the rows.

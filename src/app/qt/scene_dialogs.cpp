@@ -74,7 +74,10 @@ bool CTimeDialog::ok() {
         field_->selectAll();
         return false;
     }
-    const TimeApplyResult result = timeWindowApply(hooks_.scene ? hooks_.scene() : nullptr, static_cast<int>(value));
+    TimeApplyResult result;
+    auto apply = [&] { result = timeWindowApply(hooks_.scene ? hooks_.scene() : nullptr, static_cast<int>(value)); };
+    if (hooks_.record) hooks_.record("経年変化", apply);
+    else apply();
     if (result.beep) {
         QApplication::beep();
         return false;
@@ -90,7 +93,10 @@ void CTimeDialog::cancel() {
     // The time read on opening belongs to that scene: another scene current now keeps its own.
     S3Scene* scene = hooks_.scene ? hooks_.scene() : nullptr;
     if (scene != scene_ || (scene && !s3IsObjectAlive(scene, sceneSerial_))) return;
-    const TimeApplyResult result = timeWindowCancel(scene, opened_);
+    TimeApplyResult result;
+    auto putBack = [&] { result = timeWindowCancel(scene, opened_); };
+    if (hooks_.record) hooks_.record("経年変化", putBack);
+    else putBack();
     if (result.sceneChanged && hooks_.changed) hooks_.changed();
     if (result.timeChanged && hooks_.redraw) hooks_.redraw();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QLineEdit;
 class QListWidget;
@@ -20,6 +21,8 @@ public:
         std::function<S3Scene*()> scene; // the current scene, null for a geometry file
         std::function<void()> redraw;
         std::function<void()> changed; // the scene file has unsaved work
+        // Runs a change of the time so that it is one undo step with this label. Null: it just runs.
+        std::function<void(const std::string& label, const std::function<void()>& change)> record;
     };
     explicit CTimeDialog(Hooks hooks, QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "app/core/commands.h"
 #include "app/core/selection_commands.h"
+#include "app/qt/desktop_conventions.h"
 #include "app/qt/drawing_frame.h"
 #include "app/qt/main_frame.h"
 #include "app/qt/material_dialogs.h"
@@ -15,6 +16,7 @@
 #include "image/image.h"
 #include "image/image_io.h"
 #include "platform/ui.h"
+#include "render/context_glx.h"
 #include "render/drawarea.h"
 #include "render/selection.h"
 #include "render/view.h"
@@ -37,12 +39,21 @@ void installMoveWindow(CMainFrame& frame) {
         if (g3GetFlag(G3_FLAG_HIGHLIGHT)) g3SetSingleHilight(entry);
     };
     hooks.ended = [&frame, &core](bool finished) {
+        // The whole edit, from the window's opening (an intermediate group put in) to its end, is one
+        // change; a cancelled edit has put the matrix back and records nothing more.
+        core.document().endChange("移動/回転/スケール");
         if (finished) core.document().markChanged(true);
         g3ClearSelection();
         core.document().state().shellMode = SHELL_MODE_IDLE;
         frame.updateMenus();
     };
+    // The flip reorders points in place, which the model's log does not see: it joins the open change.
+    hooks.flipped = [&core](std::vector<FlippedGroup> turned) {
+        core.document().record("裏返す", flipStep(std::move(turned)));
+    };
     auto* window = new CMoveDialog(std::move(hooks), &frame);
+    // F1 in the window opens the help text of the command that opens it.
+    window->setProperty("helpCommand", cmd::MoveRotateScale);
     core.commands().add(cmd::MoveRotateScale, [&frame, &core, window] {
         if (window->editing()) {
             window->raise();
@@ -55,8 +66,11 @@ void installMoveWindow(CMainFrame& frame) {
         }
         MainState& state = core.document().state();
         state.shellMode = SHELL_MODE_EDIT;
-        if (window->start(entry.path, entry.level, entry.mode) != MoveOpenResult::Opened)
+        core.document().beginChange();
+        if (window->start(entry.path, entry.level, entry.mode) != MoveOpenResult::Opened) {
+            core.document().endChange("移動/回転/スケール");
             state.shellMode = SHELL_MODE_IDLE;
+        }
         frame.redraw();
     }, [&core] { return !core.editing(); });
     frame.addClickHandler([window](QPoint position) {
@@ -76,6 +90,7 @@ void installMoveWindow(CMainFrame& frame) {
             return false;
         }
         window->cancelEdit(true);
+        core.document().endChange("移動/回転/スケール");
         core.document().state().shellMode = SHELL_MODE_IDLE;
         frame.updateMenus();
         return true;
@@ -89,7 +104,17 @@ void installMaterialWindow(CMainFrame& frame) {
     hooks.target = [] { return currentTarget(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(true); };
+    hooks.record = [&core, &frame](const std::string& label, const std::string& mergeKey,
+                                   const std::function<void()>& change) {
+        core.document().beginChange();
+        change();
+        core.document().endChange(label, mergeKey);
+        // No command ran: the edit menu learns of the new step here (Ctrl+Z follows its entry).
+        frame.updateMenus();
+    };
     auto* window = new CMaterialWindow(std::move(hooks), &frame);
+    // F1 in the window opens the help text of the command that opens it.
+    window->setProperty("helpCommand", cmd::MaterialWindow);
     core.commands().add(cmd::MaterialWindow, [&frame, window] {
         window->open(window->state().colourMode);
         frame.redraw();
@@ -109,7 +134,15 @@ void installTimeWindow(CMainFrame& frame) {
     hooks.scene = [&core] { return core.document().currentScene(); };
     hooks.redraw = [&frame] { frame.redraw(); };
     hooks.changed = [&core] { core.document().markChanged(); };
+    hooks.record = [&core, &frame](const std::string& label, const std::function<void()>& change) {
+        core.document().beginChange();
+        change();
+        core.document().endChange(label);
+        frame.updateMenus();
+    };
     auto* window = new CTimeDialog(std::move(hooks), &frame);
+    // F1 in the window opens the help text of the command that opens it.
+    window->setProperty("helpCommand", cmd::TimeWindow);
     core.commands().add(cmd::TimeWindow, [window] { window->open(); });
     core.document().addReplacedListener([window] { window->abandon(); });
     core.addSceneListener([window](bool) { window->abandon(); });
@@ -117,6 +150,8 @@ void installTimeWindow(CMainFrame& frame) {
 
 void installGridWindow(CMainFrame& frame) {
     auto* window = new CGridDialog([&frame] { frame.redraw(); }, &frame);
+    // F1 in the window opens the help text of the command that opens it.
+    window->setProperty("helpCommand", cmd::Grid);
     frame.core().commands().add(cmd::Grid, [window] { window->open(); });
 }
 
@@ -137,23 +172,21 @@ void installSettings(CMainFrame& frame) {
     frame.core().commands().add(cmd::Settings, [window] { window->showFile(); });
 }
 
-// JPEG output of what the drawing frame shows.
+// JPEG output of the view, at the window's size or drawn offscreen at another.
 void installJpegOutput(CMainFrame& frame) {
     frame.core().commands().add(cmd::SaveJpeg, [&frame] {
-        int width = 0, height = 0;
-        const std::vector<unsigned char> pixels = frame.view()->drawingFrame()->readPixels(width, height);
-        if (pixels.empty()) return;
-        const auto dir = e3GetEnvText(EnvKey::FILE_PATH_SNAPSHOT);
-        const QString file = askSaveFileName(&frame, QString::fromUtf8("JPEG形式で出力"),
-                                             dir ? QString::fromStdString(*dir) : QString(),
-                                             QString::fromUtf8("JPEG ファイル (*.jpg *.jpeg)"), "jpg");
-        if (file.isEmpty()) return;
-        RgbaImage image;
-        image.width = width;
-        image.height = height;
-        image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        std::memcpy(image.pixels.data(), pixels.data(), pixels.size());
-        if (!WriteJpegImage(file.toStdString(), image)) z3Message(1001);
+        GlxWindow* glx = frame.view()->drawingFrame()->glxWindow();
+        if (!glx) return;
+        QSize size(glx->width(), glx->height());
+        if (!askPictureSize(&frame, size)) return;
+        FileRequest request;
+        request.kind = FileRequest::Kind::Save;
+        request.title = "JPEG形式で出力";
+        request.start = e3GetEnvText(EnvKey::FILE_PATH_SNAPSHOT).value_or("");
+        request.filter = "JPEG ファイル (*.jpg *.jpeg)";
+        request.suffix = "jpg";
+        const std::string file = frame.core().askFileName(request);
+        if (!file.empty()) writeViewPicture(frame, file, size);
     });
 }
 

@@ -46,6 +46,9 @@ struct ModelState {
     // Counts changes to what is drawn (faces, group and registry attributes); never reset, so that a
     // cache keyed on it cannot match a model made after d3Initialize.
     std::uint64_t revision = 1;
+    // Counts records freed while no change log was open (and every emptying of the model): a log made
+    // before such a free may hold handles to freed records and must not be replayed.
+    std::uint64_t unloggedFrees = 0;
 };
 
 ModelState& state();
@@ -53,6 +56,20 @@ ModelState& state();
 // Registry placeholders: entry 0 of each registry.
 inline const char* const MATERIAL_PLACEHOLDER = "undefined ";
 inline const char* const TEXTURE_PLACEHOLDER = "undefined";
+
+// The change log's side of the model's functions (change_log.cpp). Each does nothing without an open
+// log; the `keep` functions take the record when a log is open and hand it back otherwise (to be freed).
+bool logOpen();
+// The model is being emptied: an open log refers to records about to go.
+void modelEmptied();
+void logLinkMade(D3Link* link);
+std::unique_ptr<D3Link> keepDeletedLink(std::unique_ptr<D3Link> link, int childIndex, int parentIndex);
+void logLinkChild(D3Link* link, D3Group* oldChild, int oldIndex);
+void logGroupMade(D3Group* group);
+std::unique_ptr<D3Group> keepDeletedGroup(std::unique_ptr<D3Group> group, int slot, bool hole);
+void logMatrix(D3Link* link);
+// A face about to be freed: a log must not read it later.
+void forgetFace(const D3Face* face);
 
 // Empties both registries; with `placeholders` registers entry 0 again.
 void resetRegistries(bool placeholders);

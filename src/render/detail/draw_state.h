@@ -69,9 +69,21 @@ struct TextureObject {
     std::uint64_t checksum = 0;
 };
 
+// Copies of one group placed by translations, drawn as one list: each copy's matrix, then a call of
+// `step` (what one copy does, remade each frame from the cursor it starts at).
+struct CopyRun {
+    unsigned list = 0;
+    unsigned step = 0;
+    const D3Group* child = nullptr;
+    std::vector<D3Matrix> matrices; // the links' matrices the list was made with
+    std::uint64_t lastFrame = 0;
+};
+
 // The display lists and texture objects of one rendering context.
 struct ContextCache {
     std::map<SegmentKey, Segment> segments;
+    // By the parent group and the index of the run's first link.
+    std::map<std::pair<const D3Group*, std::size_t>, CopyRun> copyRuns;
     std::unordered_map<int, TextureObject> textures;
     std::uint64_t textureRevision = 0;
     G3DrawCacheStats stats;

@@ -41,7 +41,13 @@ template <typename T> T* adopt(std::unique_ptr<T> object, const std::string& nam
 }
 
 bool isLive(const S3Object* object);
-// Removes the object from the model and frees it (references must be cleared first).
+// A record leaving the model (freed or a deleted scene): an open change log keeps it for undo, else it
+// is freed here.
+void discard(std::unique_ptr<S3Object> record);
+// The model is being emptied: an open change log refers to records about to go.
+void modelEmptied();
+// Removes the object from the model and frees it, or hands it to an open change log (references
+// must be cleared first).
 void release(S3Object* object);
 
 } // namespace s3detail

@@ -69,8 +69,8 @@ int i3ReadSourceFile(I3Context& ctx, I3SourceFile& file, const std::string& scop
         int r;
         if (s == I3SourceFile::Status::Line) {
             ++ctx.lineNo;
-            whole = line;
-            r = i3InterpretPiece(ctx, line, scope, true, ended);
+            whole.swap(line); // kept for onStop without a copy; `line` is refilled by the next call
+            r = i3InterpretPiece(ctx, whole, scope, true, ended);
         } else {
             r = i3InterpretPiece(ctx, line, scope, false, ended);
         }

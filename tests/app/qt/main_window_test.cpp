@@ -6,6 +6,8 @@
 #include "app/qt/main_frame.h"
 #include "app/qt/qt_platform.h"
 #include "app/core/recovery.h"
+#include "app/core/document.h"
+#include "app/core/undo_stack.h"
 #include "app/core/material_assign.h"
 #include "app/core/time_window.h"
 #include "app/qt/material_dialogs.h"
@@ -590,6 +592,125 @@ private Q_SLOTS:
         frame_->state().unsaved = false;
     }
 
+    // Undo puts a moved and a deleted building back as the file had them: the placement's matrix bit
+    // for bit, the deleted group with its links and faces in their places (a save is byte for byte the
+    // saved file), drawn and picked again; redo does it again.
+    void undoPutsMovedAndDeletedBuildingsBackAsSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* f : {"demo.geo", "house.geo", "tree.geo"})
+            QVERIFY(QFile::copy(QString("odb/geometry/") + f, dir.filePath(f)));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile(dir.filePath("demo.geo").toStdString()));
+        QVERIFY(frame_->runCommand(cmd::SelectGroupMode));
+        QVERIFY(frame_->runCommand(cmd::Plan));
+        const std::string saved = dir.filePath("saved.geo").toStdString();
+        QVERIFY(frame_->saveFile(saved));
+        const QByteArray original = readAll(QString::fromStdString(saved));
+        QVERIFY(!frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->shortcuts().contains(QKeySequence("Ctrl+Z")));
+        QVERIFY(frame_->action(cmd::Redo)->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+
+        const D3Path path = moveBuilding();
+        QVERIFY(!path.empty());
+        D3Link* link = path.back().link;
+        const D3Matrix before = link->matrix;
+        MoveValues values;
+        values.translate = {0.1, 2.0 / 3.0, 0};
+        values.rotate = {0, 0, 17};
+        frame_->moveDialog()->setValues(values);
+        frame_->moveDialog()->apply();
+        frame_->moveDialog()->finish();
+        const D3Matrix moved = link->matrix;
+        QVERIFY(std::memcmp(&moved, &before, sizeof(D3Matrix)) != 0);
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("移動")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QVERIFY(std::memcmp(&link->matrix, &before, sizeof(D3Matrix)) == 0);
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QVERIFY(std::memcmp(&link->matrix, &moved, sizeof(D3Matrix)) == 0);
+        QVERIFY(frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Undo));
+
+        clickBuilding();
+        G3SelectionEntry entry;
+        QVERIFY(frame_->currentSelection(entry));
+        D3Group* building = g3GetSelGroup(entry);
+        const std::uint64_t serial = building->serial;
+        ui_.clear();
+        ui_.queueAnswer(MbAnswer::Yes);
+        ui_.queueAnswer(MbAnswer::Yes);
+        QVERIFY(frame_->runCommand(cmd::Delete));
+        QVERIFY(!d3IsGroupAlive(building, serial));
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("削除")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QVERIFY(d3IsGroupAlive(building, serial));
+        QVERIFY(!frame_->state().unsaved);
+        // Drawn and picked again where it was.
+        clickBuilding();
+        QVERIFY(frame_->currentSelection(entry));
+        QCOMPARE(g3GetSelGroup(entry), building);
+        const std::string after = dir.filePath("after.geo").toStdString();
+        QVERIFY(frame_->saveFile(after));
+        QCOMPARE(readAll(QString::fromStdString(after)), original);
+        frame_->state().unsaved = false;
+    }
+
+    void undoTurnsFlippedFacesBackAndPutsTheTimeBack() {
+        openDemoGeometryInPlan();
+        frame_->state().unsaved = false;
+        QVERIFY(!moveBuilding().empty());
+        D3Group* building = moveEditGroup(frame_->moveDialog()->edit());
+        QVERIFY(building && !building->faces.empty());
+        // Point order and normals of every face below the building, as the flip turns them.
+        auto faces = [building] {
+            std::vector<std::vector<float>> all;
+            d3ForEachGroupBelow(building, [&](D3Group* g) {
+                for (const D3Face& f : g->faces) {
+                    std::vector<float> v(f.normal.begin(), f.normal.end());
+                    for (const D3Point& p : f.points)
+                        v.insert(v.end(), {float(p.x), float(p.y), float(p.z), p.nx, p.ny, p.nz, float(p.flags)});
+                    all.push_back(std::move(v));
+                }
+                return 1;
+            });
+            return all;
+        };
+        const auto before = faces();
+        frame_->moveDialog()->flip();
+        const auto flipped = faces();
+        QVERIFY(flipped != before);
+        frame_->moveDialog()->cancelEdit();
+        // Cancel puts the matrix back, not the faces: the flip is what undo takes back.
+        QCOMPARE(faces(), flipped);
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QCOMPARE(faces(), before);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QCOMPARE(faces(), flipped);
+        QVERIFY(frame_->runCommand(cmd::Undo));
+
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/scene/demo.scn"));
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->runCommand(cmd::TimeWindow));
+        CTimeDialog* dialog = frame_->timeDialog();
+        dialog->field()->setText("8");
+        QVERIFY(dialog->ok());
+        QCOMPARE(frame_->currentScene()->time->value, 8.0f);
+        // No command ran, yet the edit menu (and so Ctrl+Z) offers the time change.
+        QVERIFY(frame_->action(cmd::Undo)->isEnabled());
+        QVERIFY(frame_->action(cmd::Undo)->text().contains(QString::fromUtf8("経年変化")));
+        QVERIFY(frame_->runCommand(cmd::Undo));
+        QCOMPARE(frame_->currentScene()->time->value, 0.0f);
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 0.0f);
+        QVERIFY(!frame_->state().unsaved);
+        QVERIFY(frame_->runCommand(cmd::Redo));
+        QCOMPARE(g3CurrentDrawareaRecord()->sceneTime, 8.0f);
+        frame_->state().unsaved = false;
+    }
+
     void theMaterialWindowColoursTheSelectionAndRedrawsOnce() {
         openDemoGeometryInPlan();
         clickBuilding();
@@ -852,6 +973,38 @@ private Q_SLOTS:
         G3Camera released;
         QVERIFY(g3GetCameraPers(released) == 1);
         QVERIFY(released.eye.x != before.eye.x || released.eye.y != before.eye.y);
+    }
+
+    // The program's own command keys pass the Ctrl filter: Ctrl+Z undoes and Ctrl+Y redoes, while
+    // other Ctrl combinations stay swallowed.
+    void ctrlZAndCtrlYReachUndoAndRedo() {
+        CDrawingFrame* drawing = frame_->view()->drawingFrame();
+        frame_->activateWindow();
+        drawing->setFocus();
+        QTRY_VERIFY(drawing->hasFocus());
+        int value = 0;
+        Document& doc = frame_->core().document();
+        doc.beginChange();
+        value = 1;
+        doc.record("試し", std::make_unique<FunctionStep>([&] { value = 0; return true; },
+                                                        [&] { value = 1; return true; }));
+        doc.endChange("試し");
+        frame_->updateMenus();
+        QWindow* window = frame_->windowHandle();
+        QTest::keyPress(window, Qt::Key_Control);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value, 0);
+        QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(value, 1);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(value, 1); // nothing left to redo
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(value, 0);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(value, 1);
+        QTest::keyRelease(window, Qt::Key_Control);
+        doc.history().clear();
+        frame_->state().unsaved = false;
     }
 
     void textFieldsKeepTheirCtrlKeys() {
@@ -1392,6 +1545,9 @@ int main(int argc, char** argv) {
     // The software GL driver is loaded and unloaded with each display connection; kept loaded, the
     // leak checker can name it in the reports of what it keeps (see tests/lsan.supp).
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    // The window keeps the user's settings: this run's go to a directory of its own.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     prepareProcessEnvironment();
     QApplication app(argc, argv);
     MainWindowTest test;

@@ -20,3 +20,4 @@ void installFileCommands(AppCore& core);
 void installViewCommands(AppCore& core);
 void installSelectionCommands(AppCore& core);
 void installSceneMenuCommands(AppCore& core);
+void installEditCommands(AppCore& core);

@@ -113,24 +113,6 @@ void attachLink(std::unique_ptr<D3Link> link, int childIndex, int parentIndex) {
                     std::move(link));
 }
 
-// The group out of the table as a deletion takes it: a hole, or the last slot moved into its place.
-std::unique_ptr<D3Group> detachGroup(D3Group* group, bool hole) {
-    auto& table = state().table;
-    const int slot = group->index;
-    std::unique_ptr<D3Group> owned = std::move(table[slot].group);
-    state().liveGroups.erase(group);
-    if (hole) {
-        table[slot].state = D3_SLOT_HOLE;
-    } else {
-        const int last = static_cast<int>(table.size()) - 1;
-        if (slot != last) {
-            table[slot] = std::move(table[last]);
-            if (table[slot].group) table[slot].group->index = slot;
-        }
-        table.pop_back();
-    }
-    return owned;
-}
 
 // The inverse of detachGroup: the group back in `slot`, the group that took its place back at the end.
 void attachGroup(std::unique_ptr<D3Group> group, int slot, bool hole) {
@@ -276,7 +258,7 @@ bool D3ChangeLog::undo() {
         }
         case Op::GroupMade:
             op.slot = op.group->index;
-            op.ownedGroup = detachGroup(op.group, false);
+            op.ownedGroup = d3detail::takeOutOfTable(op.group, false);
             break;
         case Op::GroupGone: attachGroup(std::move(op.ownedGroup), op.slot, op.hole); break;
         }
@@ -304,7 +286,7 @@ bool D3ChangeLog::redo() {
             break;
         }
         case Op::GroupMade: attachGroup(std::move(op.ownedGroup), op.slot, false); break;
-        case Op::GroupGone: op.ownedGroup = detachGroup(op.group, op.hole); break;
+        case Op::GroupGone: op.ownedGroup = d3detail::takeOutOfTable(op.group, op.hole); break;
         }
     }
     for (auto& [link, change] : matrices_)

@@ -6,6 +6,25 @@
 
 using d3detail::state;
 
+// The group out of the table as a deletion takes it: a hole, or the last slot moved into its place.
+std::unique_ptr<D3Group> d3detail::takeOutOfTable(D3Group* group, bool hole) {
+    auto& table = state().table;
+    const int slot = group->index;
+    std::unique_ptr<D3Group> owned = std::move(table[slot].group);
+    state().liveGroups.erase(group);
+    if (hole) {
+        table[slot].state = D3_SLOT_HOLE;
+    } else {
+        const int last = static_cast<int>(table.size()) - 1;
+        if (slot != last) {
+            table[slot] = std::move(table[last]);
+            if (table[slot].group) table[slot].group->index = slot;
+        }
+        table.pop_back();
+    }
+    return owned;
+}
+
 namespace {
 
 bool inTable(const D3Group* group) {
@@ -22,20 +41,8 @@ int deleteGroup(D3Group* group, bool leaveHole) {
     while (!group->parents.empty())
         d3DeleteLink(group->parents.back());
     if (!group->children.empty()) return 1; // stays, as a root
-    auto& table = state().table;
     const int slot = group->index;
-    std::unique_ptr<D3Group> owned = std::move(table[slot].group);
-    state().liveGroups.erase(group);
-    if (leaveHole) {
-        table[slot].state = D3_SLOT_HOLE;
-    } else {
-        const int last = static_cast<int>(table.size()) - 1;
-        if (slot != last) {
-            table[slot] = std::move(table[last]);
-            if (table[slot].group) table[slot].group->index = slot;
-        }
-        table.pop_back();
-    }
+    std::unique_ptr<D3Group> owned = d3detail::takeOutOfTable(group, leaveHole);
     // An open change log keeps the group for undo; else it goes with its faces, strings and slots.
     if (d3detail::keepDeletedGroup(std::move(owned), slot, leaveHole)) ++state().unloggedFrees;
     return 1;

@@ -71,6 +71,10 @@ void logMatrix(D3Link* link);
 // A face about to be freed: a log must not read it later.
 void forgetFace(const D3Face* face);
 
+// The group out of the table as a deletion takes it: a hole in its slot, or the last slot moved into
+// its place (delete.cpp; the change log takes groups out the same way).
+std::unique_ptr<D3Group> takeOutOfTable(D3Group* group, bool hole);
+
 // Empties both registries; with `placeholders` registers entry 0 again.
 void resetRegistries(bool placeholders);
 

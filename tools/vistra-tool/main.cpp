@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
     if (command == "export") return toolExport(args);
     if (command == "render") return toolRender(args);
     if (command == "commands") return toolCommands(args);
+    if (command == "refs") return toolRefs(args);
     return usageError("unknown command '" + command + "'");
 }

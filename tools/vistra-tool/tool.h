@@ -14,6 +14,7 @@ int toolImage(const ToolArgs& args);
 int toolExport(const ToolArgs& args);
 int toolRender(const ToolArgs& args);
 int toolCommands(const ToolArgs& args);
+int toolRefs(const ToolArgs& args);
 
 // Sets ORVEN_ENV from "--env FILE" wherever it stands and removes it from `args`; false (with a
 // usage message) when FILE is missing.

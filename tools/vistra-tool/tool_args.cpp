@@ -38,6 +38,8 @@ const char* const kUsage =
     "                              .tiff) or BMP (.bmp), chosen by its extension; OUT is written\n"
     "                              as JPEG (quality 75) or run-length SGI (a name with \"_s.\" or\n"
     "                              \"small.\" gets a 64x64 thumbnail)\n"
+    "  refs [--env FILE] FILE      the files a document includes (\"*\" before FILE_SUMMIT), then\n"
+    "                              the generator programs it runs and the files given to them\n"
     "  commands [--json]           the program's commands by identifier, in menu order: whether\n"
     "                              each runs without the desktop window, and its menu path;\n"
     "                              --json adds its help text, whether the menu marks it now\n"

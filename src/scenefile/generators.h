@@ -6,6 +6,7 @@
 
 #include "scenefile/reader.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ void i3SetCurrentTimeSource(std::function<std::optional<double>()> source);
 // hang the program reading the file.
 void i3SetGeneratorTimeLimit(double seconds);
 double i3GetGeneratorTimeLimit();
+
+// Writes the files the model's file groups include, one per line ("*" before a FILE_SUMMIT; a
+// file found nowhere as "[somewhere]/<name>"), then after a separator line the generator programs they
+// run, then the geometry files given to those programs, each list sorted.
+void i3ListReferencedFiles(std::FILE* out);
 
 // Forgets the table, the time source and the time limit (part of i3ResetReader).
 void i3ResetGenerators();

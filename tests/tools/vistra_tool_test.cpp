@@ -175,3 +175,23 @@ TEST(VistraToolCommands, ListsCheckMarksAndKeys) {
     EXPECT_NE(entry(32816).find("\"shortcuts\":[\"Delete\"]"), std::string::npos) << entry(32816);
     EXPECT_NE(entry(32810).find("\"help\":\"Grid.txt\""), std::string::npos) << entry(32810);
 }
+
+// The works yard refers to the demo landscape (which includes the house and the trees) and runs five
+// generator programs.
+TEST(VistraToolRefs, ListsIncludedFilesThenGeneratorsThenTheirFiles) {
+    TempDir scratch;
+    ToolRun r = runTool({"refs", "--env", "odbms.set", "odb/scene/yard.scn"}, VISTRA_DATA_DIR, scratch);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string geometry = platform::canonicalPath(VISTRA_DATA_DIR) + "/odb/geometry/";
+    const auto separator = r.out.find("\t----------------------------\n");
+    ASSERT_NE(separator, std::string::npos) << r.out;
+    const std::string files = r.out.substr(0, separator);
+    for (const char* name : {"demo.geo", "house.geo", "tree.geo"})
+        EXPECT_NE(files.find("\t" + geometry + name + "\n"), std::string::npos) << name << "\n" << r.out;
+    EXPECT_EQ(files.find("CUBE"), std::string::npos);
+    EXPECT_NE(r.out.find("\t----------------------------\n\tCONE\n\tCUBE\n\tCYLINDER\n\tFLATCYLI\n\tHSTEEL\n"
+                         "\t----------------------------\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(runTool({"refs"}, scratch.path(), scratch).status, 2);
+}

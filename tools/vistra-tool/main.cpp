@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     if (command == "commands") return toolCommands(args);
     if (command == "movie") return toolMovie(args);
     if (command == "sun") return toolSun(args);
+    if (command == "refs") return toolRefs(args);
     return usageError("unknown command '" + command + "'");
 }

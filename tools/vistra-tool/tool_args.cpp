@@ -62,6 +62,8 @@ const char* const kUsage =
     "                              default 9) and also prints azimuth and elevation. -o writes the\n"
     "                              place, the time and a parallel light NAME (default SUN) into the\n"
     "                              light unit UNIT.s, keeping its other lights\n"
+    "  refs [--env FILE] FILE      the files a document includes (\"*\" before FILE_SUMMIT), then\n"
+    "                              the generator programs it runs and the files given to them\n"
     "  commands [--json]           the program's commands by identifier, in menu order: whether\n"
     "                              each runs without the desktop window, and its menu path;\n"
     "                              --json adds its help text, whether the menu marks it now\n"

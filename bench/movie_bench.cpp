@@ -5,14 +5,14 @@
 #include "app/core/document.h"
 #include "env/startup/startup.h"
 #include "image/image.h"
-#include "movie/recorder.h"
+#include "animation/movie/recorder.h"
 #include "render/binding.h"
 #include "render/context_osmesa.h"
 #include "render/drawarea.h"
 #include "render/scene_draw.h"
 #include "render/view.h"
 #include "scene/scene.h"
-#include "walk/path_file.h"
+#include "animation/walk/path_file.h"
 
 #include <benchmark/benchmark.h>
 

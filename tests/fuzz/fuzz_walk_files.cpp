@@ -1,7 +1,7 @@
 // Any path file or light-unit file: read without crashing; what is read writes out and reads back
 // the same.
-#include "walk/light_unit.h"
-#include "walk/path_file.h"
+#include "animation/walk/light_unit.h"
+#include "animation/walk/path_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // own programs and against still renders of the same cameras.
 #include "image/image.h"
 #include "image/image_io.h"
-#include "movie/movie_probe.h"
+#include "animation/movie/movie_probe.h"
 #include "platform/process.h"
 #include "support/test_support.h"
-#include "walk/light_unit.h"
-#include "walk/path_file.h"
+#include "animation/walk/light_unit.h"
+#include "animation/walk/path_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "geometry/model.h"
 #include "image/image.h"
-#include "movie/recorder.h"
+#include "animation/movie/recorder.h"
 #include "platform/paths.h"
 #include "render/binding.h"
 #include "render/context_osmesa.h"
@@ -14,7 +14,7 @@
 #include "render/view.h"
 #include "scene/scene.h"
 #include "scenefile/document.h"
-#include "walk/path_file.h"
+#include "animation/walk/path_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "tool.h"
 
 #include "platform/paths.h"
-#include "walk/light_unit.h"
+#include "animation/walk/light_unit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Playback of a walkthrough path on the window timer: stopped, playing or paused, one frame per tick.
 
-#include "walk/path.h"
+#include "animation/walk/path.h"
 
 #include <functional>
 #include <optional>

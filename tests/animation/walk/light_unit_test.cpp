@@ -1,4 +1,4 @@
-#include "walk/light_unit.h"
+#include "animation/walk/light_unit.h"
 
 #include "support/test_support.h"
 

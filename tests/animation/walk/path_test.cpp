@@ -1,4 +1,4 @@
-#include "walk/path.h"
+#include "animation/walk/path.h"
 
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "walk/sun.h"
+#include "animation/walk/sun.h"
 
 #include <gtest/gtest.h>
 

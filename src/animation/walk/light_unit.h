@@ -5,7 +5,7 @@
 //   <TAB>name=LIGHT(kind,x,y,z,w,r,g,b);                                     (one line per light)
 // The light lines are LIGHT statements of the scene language.
 
-#include "walk/sun.h"
+#include "animation/walk/sun.h"
 
 #include <array>
 #include <string>

@@ -3,8 +3,8 @@
 // drawn offscreen at a size fixed at the start, and each picture appended to the movie. One frame per
 // step, so a window can record on its timer with a Cancel button and a batch run in a loop.
 
-#include "movie/movie_writer.h"
-#include "walk/path.h"
+#include "animation/movie/movie_writer.h"
+#include "animation/walk/path.h"
 
 #include <functional>
 #include <string>

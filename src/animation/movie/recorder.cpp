@@ -1,4 +1,4 @@
-#include "movie/recorder.h"
+#include "animation/movie/recorder.h"
 
 #include "env/config/message_catalogue.h"
 #include "image/image.h"

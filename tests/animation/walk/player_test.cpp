@@ -1,4 +1,4 @@
-#include "walk/player.h"
+#include "animation/walk/player.h"
 
 #include "platform/timer.h"
 #include "support/test_support.h"

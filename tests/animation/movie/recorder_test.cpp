@@ -1,7 +1,7 @@
-#include "movie/recorder.h"
+#include "animation/movie/recorder.h"
 
 #include "image/image.h"
-#include "movie/movie_probe.h"
+#include "animation/movie/movie_probe.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

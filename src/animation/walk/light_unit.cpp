@@ -1,4 +1,4 @@
-#include "walk/light_unit.h"
+#include "animation/walk/light_unit.h"
 
 #include "env/config/message_catalogue.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "movie/movie_writer.h"
+#include "animation/movie/movie_writer.h"
 
 #include "msvideo1.h"
 

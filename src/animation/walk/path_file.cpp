@@ -1,4 +1,4 @@
-#include "walk/path_file.h"
+#include "animation/walk/path_file.h"
 
 #include "env/config/message_catalogue.h"
 #include "platform/files.h"

@@ -1,4 +1,4 @@
-#include "walk/path_file.h"
+#include "animation/walk/path_file.h"
 
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "walk/path.h"
+#include "animation/walk/path.h"
 
 #include "env/config/message_catalogue.h"
 #include "geomalg/bspline.h"

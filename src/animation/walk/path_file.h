@@ -2,7 +2,7 @@
 // Path files: "#JALAN(n)", the path type ("#SPLINE" or "#BIASA"), then one coordinate statement per
 // point, "<TAB>JALAN000=COORD(x,y,z);". The road window writes its centre lines in the same form.
 
-#include "walk/path.h"
+#include "animation/walk/path.h"
 
 #include <string>
 

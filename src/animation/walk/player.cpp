@@ -1,4 +1,4 @@
-#include "walk/player.h"
+#include "animation/walk/player.h"
 
 #include "env/config/message_catalogue.h"
 #include "platform/timer.h"

@@ -6,6 +6,7 @@
 #include "geometry/model.h"
 #include "render/view.h"
 #include "scene/scene.h"
+#include "scenefile/generators.h"
 
 #include "state.h"
 
@@ -79,8 +80,12 @@ void g3ShowDocument(const S3Scene* scene) {
 void g3SetSceneTime(float time) {
     G3Drawarea* a = g3CurrentDrawareaRecord();
     if (!a) return;
+    const bool changed = a->sceneTime != time;
     a->sceneTime = time;
     dbApplySceneTime(time);
+    // Groups that generators made from the time are rebuilt for the new one (the same time gives
+    // the same shapes, so they are left alone then).
+    if (changed) i3RegenerateTimeGroups();
 }
 
 void g3DrawImage(int width, int height, const std::uint32_t* pixels) {

@@ -182,6 +182,14 @@ std::optional<std::string> parameterFile(const std::string& name) {
     return std::nullopt;
 }
 
+// The time of the scene shown: the one the view applied to the data store, unless the application
+// gave another source.
+std::optional<double> currentTime() {
+    if (state().currentTime) return state().currentTime();
+    if (dbHasSceneTime()) return dbGetSceneTime();
+    return std::nullopt;
+}
+
 std::string formatTime(double t) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", t);
@@ -302,7 +310,7 @@ int i3RunGenerator(I3Context& ctx, const I3Statement& st, std::string& path) {
         }
         case I3ParamType::Time: {
             if (a != "TIME") z3Message(3367, a);
-            const std::optional<double> now = state().currentTime ? state().currentTime() : std::nullopt;
+            const std::optional<double> now = currentTime();
             if (!now) z3Message(3368);
             argv.push_back(formatTime(now.value_or(0)));
             break;

@@ -42,5 +42,10 @@ double i3GetGeneratorTimeLimit();
 // run, then the geometry files given to those programs, each list sorted.
 void i3ListReferencedFiles(std::FILE* out);
 
+// Runs again the generators of the groups they made with a TIME parameter, each group keeping its
+// name, position and links while its content is rebuilt for the time now set (done whenever another
+// scene time is shown). The number of such groups; -1 (message 1310) when the table cannot be read.
+int i3RegenerateTimeGroups();
+
 // Forgets the table, the time source and the time limit (part of i3ResetReader).
 void i3ResetGenerators();

@@ -2,6 +2,7 @@
 // the output names, the exit code and output checks, and the solid read back into the group.
 #include "reader_fixture.h"
 
+#include "env/store/datastore.h"
 #include "platform/paths.h"
 #include "scenefile/generators.h"
 
@@ -24,7 +25,8 @@ struct GeneratorTest : StatementTest {
             return hookResult;
         });
         z3LoadMessageText("E 1004 表がない:%s\nE 1391 引数のファイルがない:%s\nE 1397 プログラムがない:%s\n"
-                          "E 1348 出力名が尽きた\nW 3367 TIMEでない:%s\nW 3368 時刻がない\n");
+                          "E 1348 出力名が尽きた\nW 3367 TIMEでない:%s\nW 3368 時刻がない\n"
+                          "E 1310 表を読めない\nW 3371 表にない:%s\n");
         // The real programs, and a script that notes its arguments and answers as told.
         for (const char* name : {"CUBE", "CYLINDER"})
             ::symlink((std::string(VISTRA_EXTERNAL_DIR) + "/" + name).c_str(), dir.file(std::string("ext/") + name).c_str());
@@ -195,6 +197,57 @@ TEST_F(GeneratorTest, WithoutATableNothingRuns) {
     run("G1=FILE(CUBE, 1, 2, 3, 4, 5, 6);");
     EXPECT_EQ(boxTexts().front(), "表がない:" + dir.file("bin") + "/EXT.TAB");
     EXPECT_EQ(d3FindGroup("G1")->children.front()->child->name, "ERROR");
+}
+
+TEST_F(GeneratorTest, GroupsMadeFromTheTimeAreRebuiltInPlaceForANewTime) {
+    // A program whose square lies at the height of the time it is given; it notes its arguments.
+    script("TIMED", "printf '%s\\n' \"$@\" > args.txt\n"
+                    "printf 'V1=COORD(0,0,%s);V2=COORD(1,0,%s);V3=COORD(1,1,%s);"
+                    "P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);F=FACE(P1,P2,P3);S=GROUP();GROUP_FACE(S,F);' "
+                    "\"$2\" \"$2\" \"$2\" > \"$3\"\nexit 1\n");
+    table("EXT(CUBE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE);\nEXT(TIMED, STRING, TIME);\n");
+    auto height = [](const D3Group* g) { return g->children.front()->child->faces.front()->points.front().z; };
+    dbSetSceneTime(3);
+    ASSERT_EQ(run(R"(T=FILE(TIMED, "a,b c", TIME);C=FILE(CUBE, 0, 0, 0, 1, 1, 1);R=GROUP();K=LINK(R,T);)"), 1);
+    D3Group* t = d3FindGroup("T");
+    D3Group* cube = d3FindGroup("C");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(height(t), 3);
+    const std::string childName = t->children.front()->child->name;
+    const D3Group* cubeChild = cube->children.front()->child;
+    const std::uint64_t linkSerial = t->parents.front()->serial;
+    int groupsBefore = 0;
+    d3ForEachGroup([&](D3Group*) { return ++groupsBefore, 1; });
+
+    dbSetSceneTime(7.25f);
+    EXPECT_EQ(i3RegenerateTimeGroups(), 1);
+    // The same group, linked where it was, with the same child name and the new time's shape.
+    EXPECT_EQ(d3FindGroup("T"), t);
+    EXPECT_EQ(t->parents.front()->serial, linkSerial);
+    EXPECT_EQ(t->children.size(), 1u);
+    EXPECT_EQ(t->children.front()->child->name, childName);
+    EXPECT_EQ(height(t), 7.25);
+    // The stored argument went to the program as one argument again, not split at its comma.
+    EXPECT_EQ(argsSeen()[0], "a,b c");
+    EXPECT_EQ(argsSeen()[1], "7.250000");
+    // No container of the rerun is left, and a program without a TIME parameter did not run again.
+    int groupsAfter = 0;
+    d3ForEachGroup([&](D3Group*) { return ++groupsAfter, 1; });
+    EXPECT_EQ(groupsAfter, groupsBefore);
+    EXPECT_EQ(cube->children.front()->child, cubeChild);
+    EXPECT_TRUE(state.ui.boxes.empty()) << boxTexts().front();
+
+    // A program that left the table is reported and its group kept; without a table nothing runs.
+    table("EXT(CUBE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE);\n");
+    EXPECT_EQ(i3RegenerateTimeGroups(), 0);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"表にない:TIMED"});
+    EXPECT_EQ(height(t), 7.25);
+    state.ui.clear();
+    std::remove(dir.file("bin/EXT.TAB").c_str());
+    i3ResetGenerators();
+    EXPECT_EQ(i3RegenerateTimeGroups(), -1);
+    EXPECT_EQ(boxTexts().back(), "表を読めない");
 }
 
 } // namespace

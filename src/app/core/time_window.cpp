@@ -58,7 +58,7 @@ TimeApplyResult timeWindowApply(S3Scene* scene, int value) {
     } else {
         dbSetSceneTime(time);
     }
-    // Generated groups keep their shapes: the generators have no regeneration by time yet.
+    // Groups made by generators from the time are rebuilt for it here.
     g3SetSceneTime(time);
     result.timeChanged = true;
     return result;

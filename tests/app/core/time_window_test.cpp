@@ -2,6 +2,11 @@
 
 #include "main_commands_fixture.h"
 
+#include "scenefile/generators.h"
+#include "scenefile/reader.h"
+
+#include <sys/stat.h>
+
 namespace {
 
 using TimeWindow = MainCommandTest;
@@ -111,6 +116,34 @@ TEST_F(TimeWindow, CancelReportsATimeThatCannotBePutBack) {
     EXPECT_TRUE(r.beep);
     EXPECT_EQ(scene->time->value, 7.0f);
     EXPECT_NE(textOf(1326).find("Illegal Data (datebak)"), std::string::npos) << textOf(1326);
+}
+
+TEST_F(TimeWindow, GroupsMadeFromTheTimeAreRebuiltForTheTimeApplied) {
+    // A store whose one generator lays a triangle at the height of the time it is given.
+    testing_support::TempDir dir;
+    for (const char* d : {"bin", "ext", "temp"}) dir.mkdir(d);
+    dir.write("bin/EXT.TAB", "EXT(TIMED, TIME);\n");
+    const std::string program = dir.write("ext/TIMED", "#!/bin/sh\nprintf 'V1=COORD(0,0,%s);V2=COORD(1,0,%s);"
+                                                        "V3=COORD(1,1,%s);P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);"
+                                                        "F=FACE(P1,P2,P3);S=GROUP();GROUP_FACE(S,F);' "
+                                                        "\"$1\" \"$1\" \"$1\" > \"$2\"\nexit 1\n");
+    ::chmod(program.c_str(), 0755);
+    clean.setOrvenEnv(dir.write("odbms.set", "HOME_PATH=" + dir.path() +
+                                                 "\nTEMP_PATH=temp\nBIN_PATH=bin\nEXTERNAL_PATH=ext\n"));
+    e3Reset();
+    i3ResetGenerators();
+    S3Scene* scene = s3CreateDefaultScene();
+    ASSERT_FALSE(timeWindowApply(scene, 5).beep);
+    ASSERT_EQ(i3RunStatement("T=FILE(TIMED, TIME);"), 1);
+    const D3Group* t = d3FindGroup("T");
+    ASSERT_NE(t, nullptr);
+    auto height = [t] { return t->children.front()->child->faces.front()->points.front().z; };
+    EXPECT_EQ(height(), 5);
+    ASSERT_FALSE(timeWindowApply(scene, 18).beep);
+    EXPECT_EQ(d3FindGroup("T"), t);
+    EXPECT_EQ(height(), 18);
+    EXPECT_EQ(boxCount(), 0);
+    i3ResetGenerators();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // vistra-tool movie: a walkthrough along a path file recorded offscreen into an AVI or MP4 movie.
+#include "offscreen.h"
 #include "session.h"
 #include "tool.h"
 #include "tool_document.h"
@@ -38,24 +39,6 @@ struct MovieOptions {
     bool polyline = false;
 };
 
-bool parseNumber(const std::string& text, int low, int high, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end || v < low || v > high) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool parseSize(const std::string& text, int& w, int& h) {
-    const auto x = text.find('x');
-    return x != std::string::npos && parseNumber(text.substr(0, x), 1, 16384, w) &&
-           parseNumber(text.substr(x + 1), 1, 16384, h);
-}
-
-struct RendererRun {
-    ~RendererRun() { g3Terminate(); }
-};
-
 } // namespace
 
 int toolMovie(const ToolArgs& rawArgs) {
@@ -78,16 +61,16 @@ int toolMovie(const ToolArgs& rawArgs) {
             } else if (a == "--path") {
                 o.path = v;
             } else if (a == "--scene") {
-                if (!parseNumber(v, 1, 100, o.scene)) return usageError("--scene takes a scene number from 1");
+                if (!toolParseNumber(v, 1, 100, o.scene)) return usageError("--scene takes a scene number from 1");
             } else if (a == "--size") {
-                if (!parseSize(v, o.width, o.height)) return usageError("--size takes WIDTHxHEIGHT, e.g. 640x480");
+                if (!toolParseSize(v, o.width, o.height)) return usageError("--size takes WIDTHxHEIGHT, e.g. 640x480");
             } else if (a == "--ratio") {
-                if (!parseNumber(v, 1, 1000, o.ratio))
+                if (!toolParseNumber(v, 1, 1000, o.ratio))
                     return usageError("--ratio takes a frame-skip ratio from 1 (the movie plays at 30/ratio fps)");
             } else if (a == "--divisions") {
-                if (!parseNumber(v, 1, 10000, o.divisions)) return usageError("--divisions takes a number from 1");
+                if (!toolParseNumber(v, 1, 10000, o.divisions)) return usageError("--divisions takes a number from 1");
             } else if (a == "--elevation") {
-                if (!parseNumber(v, -90, 90, o.elevation)) return usageError("--elevation takes degrees, -90 to 90");
+                if (!toolParseNumber(v, -90, 90, o.elevation)) return usageError("--elevation takes degrees, -90 to 90");
             } else {
                 if (!gazes.count(v)) return usageError("--gaze takes travel, centre or direction");
                 o.gaze = v;
@@ -125,35 +108,9 @@ int toolMovie(const ToolArgs& rawArgs) {
     if (o.curve) path.showCurve = true;
     if (o.polyline) path.showCurve = false;
 
-    wg3PrepareEnvironment();
-    OsmesaSurface surface(o.width, o.height);
-    RendererRun run;
-    if (wg3CreateWindowDrawing(surface) < 0) {
-        std::fprintf(stderr, "vistra-tool: no offscreen drawing is possible here\n");
-        return 1;
-    }
-    g3ApplyEnvironment();
-    if (!toolOpenDocument(o.file)) {
-        std::fprintf(stderr, "vistra-tool: cannot read %s\n", o.file.c_str());
-        return 1;
-    }
-    if (!session.acceptReading(o.file, keepGoing)) return 1;
-    const S3Scene* scene = nullptr;
-    if (documentKindOf(o.file) == DOCUMENT_SCENE) {
-        if (o.scene > s3GetSceneCount()) {
-            std::fprintf(stderr, "vistra-tool: %s holds %d scene(s); there is no scene %d\n", o.file.c_str(),
-                         s3GetSceneCount(), o.scene);
-            return 1;
-        }
-        scene = s3GetScene(o.scene - 1);
-        if (s3GetModelGroups(scene->model).empty()) {
-            std::fprintf(stderr, "vistra-tool: scene %d of %s has no model to draw\n", o.scene, o.file.c_str());
-            return 1;
-        }
-    } else if (d3GetRootGroups().empty()) {
-        std::fprintf(stderr, "vistra-tool: %s holds no group to draw\n", o.file.c_str());
-        return 1;
-    }
+    OffscreenDocument document(o.width, o.height);
+    if (!document.open(session, o.file, o.scene, keepGoing)) return 1;
+    const S3Scene* scene = document.scene();
     g3ShowDocument(scene);
     // The walk starts from the scene's own camera; only another view is switched (and fitted).
     if (g3GetViewMode() != G3_VIEW_PERSPECTIVE) g3SetViewMode(G3_VIEW_PERSPECTIVE);
@@ -178,8 +135,8 @@ int toolMovie(const ToolArgs& rawArgs) {
         camera.centre = c.centre;
         camera.up = c.up;
         g3SetCameraPers(&camera);
-        if (!wg3Redraw(&surface)) return false;
-        out = surface.image();
+        if (!wg3Redraw(&document.surface())) return false;
+        out = document.surface().image();
         return true;
     };
     MovieRecorder recorder;

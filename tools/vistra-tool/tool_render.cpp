@@ -1,4 +1,5 @@
 // vistra-tool render: a document drawn offscreen as the window draws it, saved as a picture.
+#include "offscreen.h"
 #include "session.h"
 #include "tool.h"
 #include "tool_document.h"
@@ -31,24 +32,6 @@ struct RenderOptions {
     int height = 600;
 };
 
-bool parseInt(const std::string& text, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end || v < 1 || v > 16384) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool parseSize(const std::string& text, int& w, int& h) {
-    const auto x = text.find('x');
-    return x != std::string::npos && parseInt(text.substr(0, x), w) && parseInt(text.substr(x + 1), h);
-}
-
-// Draw areas and contexts go before the surface they were made for.
-struct RendererRun {
-    ~RendererRun() { g3Terminate(); }
-};
-
 } // namespace
 
 int toolRender(const ToolArgs& rawArgs) {
@@ -68,7 +51,7 @@ int toolRender(const ToolArgs& rawArgs) {
             if (a == "-o") {
                 o.out = v;
             } else if (a == "--scene") {
-                if (!parseInt(v, o.scene)) return usageError("--scene takes a scene number from 1");
+                if (!toolParseNumber(v, 1, 16384, o.scene)) return usageError("--scene takes a scene number from 1");
             } else if (a == "--view") {
                 if (!views.count(v))
                     return usageError("--view takes persp, plan, south, east, north or west");
@@ -78,7 +61,7 @@ int toolRender(const ToolArgs& rawArgs) {
                     return usageError("--mode takes texture, shading or wireframe");
                 o.mode = v;
             } else if (a == "--size") {
-                if (!parseSize(v, o.width, o.height))
+                if (!toolParseSize(v, o.width, o.height))
                     return usageError("--size takes WIDTHxHEIGHT, e.g. 800x600");
             } else {
                 std::fprintf(stderr, "vistra-tool: --aa (anti-aliasing) is not available in this version\n");
@@ -103,41 +86,10 @@ int toolRender(const ToolArgs& rawArgs) {
 
     ToolSession session;
     if (!session.start()) return 1;
-    wg3PrepareEnvironment();
-    OsmesaSurface surface(o.width, o.height);
-    RendererRun run;
-    if (wg3CreateWindowDrawing(surface) < 0) {
-        std::fprintf(stderr, "vistra-tool: no offscreen drawing is possible here\n");
-        return 1;
-    }
-    g3ApplyEnvironment();
-    if (!toolOpenDocument(o.file)) {
-        std::fprintf(stderr, "vistra-tool: cannot read %s\n", o.file.c_str());
-        return 1;
-    }
-    if (!session.acceptReading(o.file, keepGoing)) return 1;
-    const bool sceneFile = documentKindOf(o.file) == DOCUMENT_SCENE;
-    const S3Scene* scene = nullptr;
-    if (sceneFile) {
-        if (o.scene > s3GetSceneCount()) {
-            std::fprintf(stderr, "vistra-tool: %s holds %d scene(s); there is no scene %d\n", o.file.c_str(),
-                         s3GetSceneCount(), o.scene);
-            return 1;
-        }
-        scene = s3GetScene(o.scene - 1);
-        // Without its model a scene is an empty picture, which is never what was asked for.
-        if (s3GetModelGroups(scene->model).empty()) {
-            if (scene->model)
-                std::fprintf(stderr, "vistra-tool: the model %s of scene %d could not be loaded\n",
-                             scene->model->file.c_str(), o.scene);
-            else
-                std::fprintf(stderr, "vistra-tool: scene %d of %s has no model to draw\n", o.scene, o.file.c_str());
-            return 1;
-        }
-    } else if (d3GetRootGroups().empty()) {
-        std::fprintf(stderr, "vistra-tool: %s holds no group to draw\n", o.file.c_str());
-        return 1;
-    }
+    OffscreenDocument document(o.width, o.height);
+    if (!document.open(session, o.file, o.scene, keepGoing)) return 1;
+    const bool sceneFile = document.isSceneFile();
+    const S3Scene* scene = document.scene();
     g3ShowDocument(scene);
     // A scene keeps its own camera in perspective; every other view is fitted to the whole scene.
     if (!o.view.empty() && !(sceneFile && o.view == "persp")) g3SetViewMode(views.at(o.view));
@@ -150,11 +102,11 @@ int toolRender(const ToolArgs& rawArgs) {
         else
             g3SetFlag(G3_FLAG_TEXTURE);
     }
-    if (!wg3Redraw(&surface)) {
+    if (!wg3Redraw(&document.surface())) {
         std::fprintf(stderr, "vistra-tool: the picture could not be drawn\n");
         return 1;
     }
-    const RgbaImage picture = surface.image();
+    const RgbaImage picture = document.surface().image();
     if (SaveImageFile(o.out, picture, 3) != SaveResult::Saved) {
         std::fprintf(stderr, "vistra-tool: cannot write %s\n", o.out.c_str());
         return 1;

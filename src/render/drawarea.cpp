@@ -1,4 +1,5 @@
 #include "render/drawarea.h"
+#include "render/path_overlay.h"
 
 #include "env/config/environment.h"
 #include "platform/ui.h"
@@ -95,6 +96,7 @@ void g3Reset() {
     g3detail::resetSceneDrawState();
     g3detail::forgetFingerprints();
     g3detail::forgetFaceHierarchies();
+    g3ResetPathOverlay();
 }
 
 int g3CreateDrawarea() {

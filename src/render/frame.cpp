@@ -5,6 +5,7 @@
 #include "env/config/environment.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "render/path_overlay.h"
 #include "platform/ui.h"
 #include "render/overlays.h"
 #include "render/scene_draw.h"
@@ -66,6 +67,7 @@ void g3Draw() {
         g3DrawFrameScene();
     // The drawer may have switched draw areas; the overlays belong to the one being drawn.
     if (!g3CurrentDrawareaRecord()) return;
+    g3DrawPathOverlay();
     g3DrawCameraMarker();
     g3DrawScaleBar();
     g3DrawRubberBand();

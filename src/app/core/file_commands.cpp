@@ -102,7 +102,8 @@ void installFileCommands(AppCore& core) {
     // The help texts of the tool windows, known before (and without) their windows: F1 in a window
     // opens the one of the command that opened it, and vistra-tool lists them.
     for (const auto& [id, file] : {std::pair{cmd::MoveRotateScale, "Editmove.txt"}, std::pair{cmd::MaterialWindow, "Material.txt"},
-                                   std::pair{cmd::TimeWindow, "Time.txt"}, std::pair{cmd::Grid, "Grid.txt"}})
+                                   std::pair{cmd::TimeWindow, "Time.txt"}, std::pair{cmd::Grid, "Grid.txt"},
+                                   std::pair{32776, "Keiro.txt"}, std::pair{32802, "Gydlg.txt"}})
         if (Command* command = c.find(id)) command->help = file;
     c.add(cmd::About, [] {
         uiMessageBox("Vistra 2.07(NV)\n3次元景観作成プログラム", "バージョン情報", MbButtons::Ok, MbIcon::Information);

@@ -11,6 +11,7 @@
 #include "app/qt/scene_dialogs.h"
 #include "app/qt/settings_dialog.h"
 #include "app/qt/vistra_view.h"
+#include "app/qt/walk_windows.h"
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
 #include "image/image.h"
@@ -197,6 +198,7 @@ const std::vector<ToolWindowModule>& toolWindowModules() {
         {"move", installMoveWindow},         {"material", installMaterialWindow}, {"time", installTimeWindow},
         {"grid", installGridWindow},         {"scene choice", installSceneChoice}, {"settings", installSettings},
         {"jpeg output", installJpegOutput},
+        {"path", installPathWindow},         {"light", installLightWindow},
     };
     return modules;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The date and clock time of the scene, with the place it is seen from: what the light dialog
-// computes the sun for, and what time-dependent generated parts are given. One for the program run,
-// beside the scene time in years (S3Time); the scene module's reset puts it back to its defaults.
+// computes the sun for. One for the program run, beside the scene time (S3Time), which is what
+// materials and the TIME parameters of generators follow; the scene module's reset puts it back to
+// its defaults.
 
 #include <functional>
 
@@ -18,7 +19,7 @@ struct S3SceneDate {
 S3SceneDate s3GetSceneDate();
 // Stores the date as given (the light dialog checks it first) and tells the listener when it changed.
 void s3SetSceneDate(const S3SceneDate& date);
-// One listener (the regeneration of time-dependent parts); null removes it.
+// One listener, told when the date changes; null removes it.
 void s3SetSceneDateListener(std::function<void()> listener);
 // The defaults. The listener stays: it is wiring made once at start-up, not state.
 void s3ResetSceneDate();

@@ -167,6 +167,12 @@ std::optional<std::string> outputName(const std::string& program) {
 // A FILE parameter: the readable file it names, looked for as a FILE statement looks for geometry.
 std::optional<std::string> parameterFile(const std::string& name) {
     if (name.empty()) return std::nullopt;
+    // A file on a server, named as such or found in a directory that is one, is given as its copy.
+    auto fetched = [](std::string url) -> std::optional<std::string> {
+        if (i3FetchGeometryUrl(url) == 2) return url;
+        return std::nullopt;
+    };
+    if (i3IsUrl(name)) return fetched(name);
     if (platform::isAbsolutePath(platform::toSlashes(name))) {
         auto found = platform::findFileIgnoreCase(platform::toSlashes(name));
         if (found && platform::isReadableFile(*found)) return found;
@@ -177,6 +183,10 @@ std::optional<std::string> parameterFile(const std::string& name) {
     for (int c = 0; c <= 3; ++c) dirs.push_back(i3CollectionGeometryDirectory(c));
     for (const auto& dir : dirs) {
         if (!dir) continue;
+        if (i3IsUrl(*dir)) {
+            if (auto copy = fetched(platform::joinPath(*dir, platform::toSlashes(name)))) return copy;
+            continue;
+        }
         auto found = platform::findFileIgnoreCase(platform::joinPath(*dir, platform::toSlashes(name)));
         if (found && platform::isReadableFile(*found)) return found;
     }

@@ -182,8 +182,10 @@ std::optional<std::string> i3FetchUrl(const std::string& url) {
     if (known && isRegularFile(local)) {
         // A copy fetched before (or a file of the store by that name) is used as it is, unless it is
         // a server's page kept by mistake.
-        if (!firstByteIsLessThan(local) && platform::isReadableFile(local)) return local;
-        std::remove(local.c_str());
+        if (firstByteIsLessThan(local))
+            std::remove(local.c_str());
+        else if (platform::isReadableFile(local))
+            return local;
     } else if (!known) {
         std::remove(local.c_str());
     }

@@ -228,4 +228,20 @@ TEST_F(UrlFetchTest, FailuresBeforeAnyDownloadAreReported) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"取得できない:" + server->url("ext/GONE")});
 }
 
+TEST_F(UrlFetchTest, AGeneratorGetsFilesOnTheServerAsLocalCopies) {
+    dir.write("bin/EXT.TAB", "EXT(SWEEP1, FILE, FILE);\n");
+    ::symlink((std::string(VISTRA_EXTERNAL_DIR) + "/SWEEP1").c_str(), dir.file("www/ext/SWEEP1").c_str());
+    dir.write("trusted.txt", sha256sum(dir, dir.file("www/ext/SWEEP1")) + "\n");
+    environment("TRUSTED_DOWNLOADS=trusted.txt\n");
+    dir.write("www/sub/section.geo", "C1=COORD(0,0,0);C2=COORD(1,0,0);C3=COORD(1,1,0);C4=COORD(0,1,0);P1=VERTEX(C1);"
+                                     "P2=VERTEX(C2);P3=VERTEX(C3);P4=VERTEX(C4);F=FACE(P1,P2,P3,P4);");
+    dir.write("www/sub/path.geo", "C1=COORD(0,0,0);C2=COORD(0,0,3);P1=VERTEX(C1);P2=VERTEX(C2);L=LINE(P1,P2);");
+    // The section named by its URL; the path found in the server directory that this made the user
+    // geometry directory.
+    ASSERT_EQ(run("S=FILE(SWEEP1, " + server->url("sub/section.geo") + ", path.geo);"), 1);
+    EXPECT_TRUE(state.ui.boxes.empty()) << boxTexts().front();
+    EXPECT_EQ(faceCount(d3FindGroup("S")->children.front()->child), 6);
+    EXPECT_EQ(filesIn("odb/geometry"), (std::vector<std::string>{"path.geo", "section.geo"}));
+}
+
 } // namespace

@@ -30,24 +30,27 @@ const char* const kRefusedCaption = "ダウンロードの拒否";
 std::string lowerExtension(const std::string& name) {
     const auto dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
 }
 
 // A local name must neither climb out of nor hide in the directory it lands in.
 bool isPlainName(const std::string& name) {
     bool plain = !name.empty() && name.front() != '.';
-    for (unsigned char c : name) plain = plain && c >= 0x20 && c != 0x7f && c != '/' && c != '\\';
+    for (unsigned char c : name)
+        plain = plain && c >= 0x20 && c != 0x7f && c != '/' && c != '\\';
     return plain;
 }
 
 // `name` when it is a plain file name, else null after a message box naming the URL.
 std::optional<std::string> plainLocalName(const std::string& url, const std::string& name) {
     if (isPlainName(name)) return name;
-    uiMessageBox("URL " + url + " の名前「" + name +
-                     "」はファイル名として使えないため取得しません。\n"
-                     "空の名前、「.」で始まる名前 (「..」を含む)、ディレクトリや制御文字を含む名前は使えません。",
-                 kRefusedCaption);
+    uiMessageBox(
+        "URL " + url + " の名前「" + name +
+            "」はファイル名として使えないため取得しません。\n"
+            "空の名前、「.」で始まる名前 (「..」を含む)、ディレクトリや制御文字を含む名前は使えません。",
+        kRefusedCaption);
     return std::nullopt;
 }
 
@@ -152,23 +155,30 @@ bool moveInto(const std::string& from, const std::string& to) {
 
 void refuseUntrusted(const std::string& url, const std::string& copy, const std::string& digest) {
     const std::optional<std::string> list = i3TrustedListPath();
-    uiMessageBox("ダウンロードした " + url + " は信頼リストにないため使いません。\n"
-                     "内容 (" + copy + ") を確かめ、信頼する場合はその SHA-256\n" + digest + "\nを" +
-                     (list ? "信頼リスト " + *list + " に一行で書き加えてください。"
-                           : "一行に書いたファイルを環境設定ファイルのキー TRUSTED_DOWNLOADS で指定してください。"),
-                 kRefusedCaption);
+    uiMessageBox(
+        "ダウンロードした " + url +
+            " は信頼リストにないため使いません。\n"
+            "内容 (" +
+            copy + ") を確かめ、信頼する場合はその SHA-256\n" + digest + "\nを" +
+            (list ? "信頼リスト " + *list + " に一行で書き加えてください。"
+                  : "一行に書いたファイルを環境設定ファイルのキー TRUSTED_DOWNLOADS で指定してください。"),
+        kRefusedCaption);
 }
 
 } // namespace
 
-const char* i3DownloadProgramName() { return VISTRA_FETCH_PROGRAM_NAME; }
+const char* i3DownloadProgramName() {
+    return VISTRA_FETCH_PROGRAM_NAME;
+}
 
 bool i3IsUrl(const std::string& text) {
     return platform::startsWithIgnoreCase(text, "http:") || platform::startsWithIgnoreCase(text, "https:") ||
            platform::startsWithIgnoreCase(text, "ftp:");
 }
 
-std::string i3UrlDirectory(const std::string& url) { return platform::directoryPart(url); }
+std::string i3UrlDirectory(const std::string& url) {
+    return platform::directoryPart(url);
+}
 
 std::optional<std::string> i3FetchUrl(const std::string& url) {
     if (!i3IsUrl(url)) {
@@ -210,12 +220,14 @@ int i3FetchGeometryUrl(std::string& name) {
     return 2;
 }
 
-I3TrustedFetch i3FetchTrusted(const std::string& url, const std::string& rawName, bool executable, std::string& path) {
+I3TrustedFetch i3FetchTrusted(const std::string& url, const std::string& rawName, bool executable,
+                              std::string& path) {
     path.clear();
     const std::optional<std::string> name = plainLocalName(url, rawName);
     if (!name) return I3TrustedFetch::Refused;
     if (*name == i3DownloadProgramName()) {
-        uiMessageBox("ダウンロードプログラムと同じ名前 " + *name + " は取得しません: " + url, kRefusedCaption);
+        uiMessageBox("ダウンロードプログラムと同じ名前 " + *name + " は取得しません: " + url,
+                     kRefusedCaption);
         return I3TrustedFetch::Refused;
     }
     const std::optional<std::string> bin = e3GetEnvText(EnvKey::BIN_PATH);
@@ -268,7 +280,8 @@ bool i3IsTrustedDigest(const std::string& digest) {
         std::size_t i = line.find_first_not_of(" \t");
         if (i == std::string::npos || line[i] == '#') continue;
         std::string word = line.substr(i, line.find_first_of(" \t\r", i) - i);
-        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (word == digest) return true;
     }
     return false;
@@ -292,5 +305,9 @@ std::optional<std::string> i3Sha256OfFile(const std::string& path) {
     return hex(digest, length);
 }
 
-void i3SetFetchTimeLimit(double seconds) { g_fetchLimit = seconds; }
-void i3ResetUrlFetch() { g_fetchLimit = kDefaultFetchLimit; }
+void i3SetFetchTimeLimit(double seconds) {
+    g_fetchLimit = seconds;
+}
+void i3ResetUrlFetch() {
+    g_fetchLimit = kDefaultFetchLimit;
+}

@@ -40,7 +40,8 @@ enum class I3TrustedFetch { Fetched, NotFetched, Unreadable, Refused };
 // TEMP_PATH until its SHA-256 is found in the trusted list. A copy already in BIN_PATH is used without
 // fetching when its digest is trusted. `Refused` has been reported (a box saying how to trust the
 // file); the other failures are left to the caller's message. `path` gets the usable copy.
-I3TrustedFetch i3FetchTrusted(const std::string& url, const std::string& name, bool executable, std::string& path);
+I3TrustedFetch i3FetchTrusted(const std::string& url, const std::string& name, bool executable,
+                              std::string& path);
 
 // The file named by TRUSTED_DOWNLOADS (relative to HOME_PATH), or null when the key is unset.
 std::optional<std::string> i3TrustedListPath();

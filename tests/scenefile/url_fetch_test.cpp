@@ -17,14 +17,17 @@ using testing_support::readWhole;
 
 namespace {
 
-const char* kHouse = "V1=COORD(0,0,0);V2=COORD(2,0,0);V3=COORD(2,2,0);P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);"
-                     "F=FACE(P1,P2,P3);H=GROUP();GROUP_FACE(H,F);T=FILE(tree.geo);\n";
-const char* kTree = "V1=COORD(0,0,5);V2=COORD(1,0,5);V3=COORD(1,1,5);P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);"
-                    "F=FACE(P1,P2,P3);TR=GROUP();GROUP_FACE(TR,F);\n";
+const char* kHouse =
+    "V1=COORD(0,0,0);V2=COORD(2,0,0);V3=COORD(2,2,0);P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);"
+    "F=FACE(P1,P2,P3);H=GROUP();GROUP_FACE(H,F);T=FILE(tree.geo);\n";
+const char* kTree =
+    "V1=COORD(0,0,5);V2=COORD(1,0,5);V3=COORD(1,1,5);P1=VERTEX(V1);P2=VERTEX(V2);P3=VERTEX(V3);"
+    "F=FACE(P1,P2,P3);TR=GROUP();GROUP_FACE(TR,F);\n";
 
 // The SHA-256 of a file as sha256sum computes it: the trusted list is written as a user would.
 std::string sha256sum(const testing_support::TempDir& dir, const std::string& path) {
-    platform::Process p = platform::startProcess({.argv = {"sha256sum", path}, .stdoutFile = dir.file("sum.txt")});
+    platform::Process p =
+        platform::startProcess({.argv = {"sha256sum", path}, .stdoutFile = dir.file("sum.txt")});
     EXPECT_EQ(p.wait(), platform::Process::State::Exited);
     return readWhole(dir.file("sum.txt")).substr(0, 64);
 }
@@ -60,16 +63,20 @@ struct UrlFetchTest : StatementTest {
             if (code > 0) errors.push_back({code, t, d, l});
             return hookResult;
         });
-        z3LoadMessageText("E 1004 表がない:%s\nE 1058 ダウンロードプログラムがない:%s\nE 1397 プログラムがない:%s\n"
-                          "E 1398 取得できない:%s\nE 1399 読めない:%s\nE 1400 URLでない:%s\n"
-                          "E 1401 形状を取得できない:%s\nE 1403 形状でない\n");
+        z3LoadMessageText(
+            "E 1004 表がない:%s\nE 1058 ダウンロードプログラムがない:%s\nE 1397 プログラムがない:%s\n"
+            "E 1398 取得できない:%s\nE 1399 読めない:%s\nE 1400 URLでない:%s\n"
+            "E 1401 形状を取得できない:%s\nE 1403 形状でない\n");
     }
     std::vector<std::string> boxTexts() const {
         std::vector<std::string> t;
-        for (const auto& b : state.ui.boxes) t.push_back(b.text);
+        for (const auto& b : state.ui.boxes)
+            t.push_back(b.text);
         return t;
     }
-    std::vector<std::string> filesIn(const std::string& sub) const { return platform::listDirectory(dir.file(sub)); }
+    std::vector<std::string> filesIn(const std::string& sub) const {
+        return platform::listDirectory(dir.file(sub));
+    }
 };
 
 TEST_F(UrlFetchTest, AGeometryFileIncludedByUrlIsReadIntoTheModel) {
@@ -233,9 +240,11 @@ TEST_F(UrlFetchTest, AGeneratorGetsFilesOnTheServerAsLocalCopies) {
     ::symlink((std::string(VISTRA_EXTERNAL_DIR) + "/SWEEP1").c_str(), dir.file("www/ext/SWEEP1").c_str());
     dir.write("trusted.txt", sha256sum(dir, dir.file("www/ext/SWEEP1")) + "\n");
     environment("TRUSTED_DOWNLOADS=trusted.txt\n");
-    dir.write("www/sub/section.geo", "C1=COORD(0,0,0);C2=COORD(1,0,0);C3=COORD(1,1,0);C4=COORD(0,1,0);P1=VERTEX(C1);"
-                                     "P2=VERTEX(C2);P3=VERTEX(C3);P4=VERTEX(C4);F=FACE(P1,P2,P3,P4);");
-    dir.write("www/sub/path.geo", "C1=COORD(0,0,0);C2=COORD(0,0,3);P1=VERTEX(C1);P2=VERTEX(C2);L=LINE(P1,P2);");
+    dir.write("www/sub/section.geo",
+              "C1=COORD(0,0,0);C2=COORD(1,0,0);C3=COORD(1,1,0);C4=COORD(0,1,0);P1=VERTEX(C1);"
+              "P2=VERTEX(C2);P3=VERTEX(C3);P4=VERTEX(C4);F=FACE(P1,P2,P3,P4);");
+    dir.write("www/sub/path.geo",
+              "C1=COORD(0,0,0);C2=COORD(0,0,3);P1=VERTEX(C1);P2=VERTEX(C2);L=LINE(P1,P2);");
     // The section named by its URL; the path found in the server directory that this made the user
     // geometry directory.
     ASSERT_EQ(run("S=FILE(SWEEP1, " + server->url("sub/section.geo") + ", path.geo);"), 1);

@@ -19,8 +19,8 @@ public:
     // kind "http" (serving `directory`) or "silent".
     FixtureServer(const TempDir& scratch, const std::string& kind, const std::string& directory = "") {
         const std::string portFile = scratch.file("server-" + kind + ".port");
-        std::vector<std::string> argv = {"python3", std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/fetch/serve.py",
-                                         kind};
+        std::vector<std::string> argv = {
+            "python3", std::string(VISTRA_SOURCE_DIR) + "/tests/fixtures/fetch/serve.py", kind};
         if (kind == "http") argv.push_back(directory);
         argv.push_back(portFile);
         process_ = platform::startProcess({.argv = argv});

@@ -30,7 +30,9 @@ Outcome fetch(const TempDir& dir, std::vector<std::string> args) {
 }
 
 // Everything in the download directory: a failed fetch leaves no temporary file behind.
-std::vector<std::string> filesIn(const TempDir& dir) { return platform::listDirectory(dir.file("out")); }
+std::vector<std::string> filesIn(const TempDir& dir) {
+    return platform::listDirectory(dir.file("out"));
+}
 
 struct FetchProgramTest : ::testing::Test {
     TempDir dir;
@@ -94,10 +96,13 @@ TEST_F(FetchProgramTest, AServerThatNeverAnswersRunsIntoTheTimeOut) {
 }
 
 TEST_F(FetchProgramTest, BadUsageIsRefused) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"http://127.0.0.1/x"}, {"--max-time", "0", "http://127.0.0.1/x", "y"},
-             {"--max-size", "lots", "http://127.0.0.1/x", "y"}, {"--bogus", "http://127.0.0.1/x", "y"},
-             {"http://127.0.0.1/x", ""}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"http://127.0.0.1/x"},
+                                               {"--max-time", "0", "http://127.0.0.1/x", "y"},
+                                               {"--max-size", "lots", "http://127.0.0.1/x", "y"},
+                                               {"--bogus", "http://127.0.0.1/x", "y"},
+                                               {"http://127.0.0.1/x", ""}}) {
         const Outcome o = fetch(dir, args);
         EXPECT_EQ(o.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(o.err.empty());

@@ -70,12 +70,13 @@ extern "C" size_t onData(char* data, size_t size, size_t count, void* user) {
 }
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: vistra-fetch [--connect-timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] URL "
-                 "LOCALPATH\n"
-                 "  copies an http, https or ftp URL to LOCALPATH (written whole or not at all)\n"
-                 "  defaults: --connect-timeout %ld --max-time %ld --max-size %lld\n",
-                 kDefaultConnectTimeout, kDefaultMaxTime, kDefaultMaxSize);
+    std::fprintf(
+        stderr,
+        "usage: vistra-fetch [--connect-timeout SECONDS] [--max-time SECONDS] [--max-size BYTES] URL "
+        "LOCALPATH\n"
+        "  copies an http, https or ftp URL to LOCALPATH (written whole or not at all)\n"
+        "  defaults: --connect-timeout %ld --max-time %ld --max-size %lld\n",
+        kDefaultConnectTimeout, kDefaultMaxTime, kDefaultMaxSize);
 }
 
 bool parsePositive(const std::string& text, long long& value) {
@@ -84,7 +85,8 @@ bool parsePositive(const std::string& text, long long& value) {
 }
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     std::memcpy(g_partial, partial.c_str(), partial.size() + 1);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::signal(sig, onStop);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::signal(sig, onStop);
     Sink sink;
     sink.limit = maxSize;
     sink.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -193,17 +196,21 @@ int main(int argc, char** argv) {
 
     if (result != CURLE_OK) {
         if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-            std::fprintf(stderr, "vistra-fetch: %s is larger than %lld bytes (--max-size)\n", url.c_str(), maxSize);
+            std::fprintf(stderr, "vistra-fetch: %s is larger than %lld bytes (--max-size)\n", url.c_str(),
+                         maxSize);
         else if (sink.writeFailed) {
-            std::fprintf(stderr, "vistra-fetch: cannot write %s: %s\n", partial.c_str(), std::strerror(sink.writeErrno));
+            std::fprintf(stderr, "vistra-fetch: cannot write %s: %s\n", partial.c_str(),
+                         std::strerror(sink.writeErrno));
             return fail(kWriteFailed);
         } else if (result == CURLE_OPERATION_TIMEDOUT)
-            std::fprintf(stderr, "vistra-fetch: %s: no complete answer within the time-out: %s\n", url.c_str(),
-                         error[0] ? error : curl_easy_strerror(result));
+            std::fprintf(stderr, "vistra-fetch: %s: no complete answer within the time-out: %s\n",
+                         url.c_str(), error[0] ? error : curl_easy_strerror(result));
         else if (result == CURLE_HTTP_RETURNED_ERROR)
-            std::fprintf(stderr, "vistra-fetch: %s: the server answered with status %ld\n", url.c_str(), status);
+            std::fprintf(stderr, "vistra-fetch: %s: the server answered with status %ld\n", url.c_str(),
+                         status);
         else
-            std::fprintf(stderr, "vistra-fetch: %s: %s\n", url.c_str(), error[0] ? error : curl_easy_strerror(result));
+            std::fprintf(stderr, "vistra-fetch: %s: %s\n", url.c_str(),
+                         error[0] ? error : curl_easy_strerror(result));
         return fail(kTransferFailed);
     }
     if (::fsync(sink.fd) != 0 || ::close(sink.fd) != 0) {
@@ -213,7 +220,8 @@ int main(int argc, char** argv) {
     }
     sink.fd = -1;
     if (::rename(partial.c_str(), local.c_str()) != 0) {
-        std::fprintf(stderr, "vistra-fetch: cannot put the download at %s: %s\n", local.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vistra-fetch: cannot put the download at %s: %s\n", local.c_str(),
+                     std::strerror(errno));
         return fail(kWriteFailed);
     }
     g_partial[0] = 0;

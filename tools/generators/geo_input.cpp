@@ -24,7 +24,8 @@ struct Statement {
 };
 
 std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -109,7 +110,8 @@ Outline readOutline(const std::string& path, Prefer prefer, std::string& why) {
     for (const Statement& st : statements(text)) {
         if (st.keyword == "COORD" && st.args.size() >= 3) {
             Vec3 p;
-            if (number(st.args[0], p[0]) && number(st.args[1], p[1]) && number(st.args[2], p[2])) coords[st.label] = p;
+            if (number(st.args[0], p[0]) && number(st.args[1], p[1]) && number(st.args[2], p[2]))
+                coords[st.label] = p;
         } else if (st.keyword == "VERTEX" && !st.args.empty()) {
             if (auto c = coords.find(st.args[0]); c != coords.end()) vertices[st.label] = c->second;
         } else if (st.keyword == "FACE" || st.keyword == "LINE") {
@@ -119,7 +121,8 @@ Outline readOutline(const std::string& path, Prefer prefer, std::string& why) {
             for (const std::string& a : st.args) {
                 auto v = vertices.find(a);
                 if (v == vertices.end()) {
-                    why = path + ": " + st.keyword + " " + st.label + " names an undefined vertex \"" + a + "\"";
+                    why = path + ": " + st.keyword + " " + st.label + " names an undefined vertex \"" + a +
+                          "\"";
                     return none;
                 }
                 points.push_back(v->second);

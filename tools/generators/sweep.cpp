@@ -39,13 +39,15 @@ Vec3 newellNormal(const std::vector<Vec3>& p) {
 
 Vec3 centroid(const std::vector<Vec3>& p) {
     Vec3 c{0, 0, 0};
-    for (const Vec3& q : p) c = c + q;
+    for (const Vec3& q : p)
+        c = c + q;
     return c * (1.0 / static_cast<double>(p.size()));
 }
 
 double scaleOf(const std::vector<Vec3>& p) {
     double s = 0;
-    for (const Vec3& q : p) s = std::max({s, std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])});
+    for (const Vec3& q : p)
+        s = std::max({s, std::fabs(q[0]), std::fabs(q[1]), std::fabs(q[2])});
     return std::max(s, 1.0);
 }
 
@@ -93,7 +95,8 @@ std::vector<Vec3> resampled(const std::vector<Vec3>& p, std::size_t count) {
     std::vector<Vec3> out;
     for (std::size_t i = 0; i < p.size(); ++i) {
         const Vec3 step = (p[(i + 1) % p.size()] - p[i]) * (1.0 / pieces[i]);
-        for (int s = 0; s < pieces[i]; ++s) out.push_back(p[i] + step * s);
+        for (int s = 0; s < pieces[i]; ++s)
+            out.push_back(p[i] + step * s);
     }
     return out;
 }
@@ -106,17 +109,20 @@ std::vector<Vec3> distinctCorners(const std::vector<Vec3>& points, bool closed) 
     for (const Vec3& p : points)
         if (out.empty() || length(p - out.back()) > tolerance) out.push_back(p);
     if (closed)
-        while (out.size() > 1 && length(out.back() - out.front()) <= tolerance) out.pop_back();
+        while (out.size() > 1 && length(out.back() - out.front()) <= tolerance)
+            out.pop_back();
     return out;
 }
 
-Mesh sweepAlong(const std::vector<std::array<double, 2>>& rawSection, const std::vector<Vec3>& rawPath, bool closedPath,
-                std::string& why) {
+Mesh sweepAlong(const std::vector<std::array<double, 2>>& rawSection, const std::vector<Vec3>& rawPath,
+                bool closedPath, std::string& why) {
     std::vector<Vec3> flat;
-    for (const auto& s : rawSection) flat.push_back({s[0], s[1], 0});
+    for (const auto& s : rawSection)
+        flat.push_back({s[0], s[1], 0});
     flat = distinctCorners(flat, true);
     std::vector<std::array<double, 2>> section;
-    for (const Vec3& p : flat) section.push_back({p[0], p[1]});
+    for (const Vec3& p : flat)
+        section.push_back({p[0], p[1]});
     if (section.size() < 3 || std::fabs(signedArea(section)) <= kSame * scaleOf(flat) * scaleOf(flat)) {
         why = "the section must be a closed outline of at least 3 corners enclosing an area in its xy plane";
         return {};
@@ -125,12 +131,14 @@ Mesh sweepAlong(const std::vector<std::array<double, 2>>& rawSection, const std:
 
     const std::vector<Vec3> path = distinctCorners(rawPath, closedPath);
     if (path.size() < (closedPath ? 3u : 2u)) {
-        why = closedPath ? "the path outline needs at least 3 distinct corners" : "the path needs 2 distinct points";
+        why = closedPath ? "the path outline needs at least 3 distinct corners"
+                         : "the path needs 2 distinct points";
         return {};
     }
     const std::size_t segments = closedPath ? path.size() : path.size() - 1;
     std::vector<Vec3> d(segments);
-    for (std::size_t i = 0; i < segments; ++i) d[i] = unit(path[(i + 1) % path.size()] - path[i]);
+    for (std::size_t i = 0; i < segments; ++i)
+        d[i] = unit(path[(i + 1) % path.size()] - path[i]);
 
     // The frame of each segment, carried from one to the next by the rotation that turns one
     // direction into the other (no twist about the path).
@@ -159,7 +167,8 @@ Mesh sweepAlong(const std::vector<std::array<double, 2>>& rawSection, const std:
         // planar in general does not do: the section would be twisted at the seam.
         const Vec3 back = turn(segments - 1, 0, u[segments - 1]);
         if (length(back - u[0]) > 1e-9) {
-            why = "the section does not meet itself going round this closed path (draw the path in one plane)";
+            why =
+                "the section does not meet itself going round this closed path (draw the path in one plane)";
             return {};
         }
     }
@@ -228,8 +237,10 @@ Mesh joinSections(std::vector<Vec3> first, std::vector<Vec3> second, std::string
     std::rotate(second.begin(), second.begin() + static_cast<std::ptrdiff_t>(shift), second.end());
     Mesh m;
     std::vector<std::vector<int>> rings(2);
-    for (const Vec3& p : first) rings[0].push_back(m.add(p));
-    for (const Vec3& p : second) rings[1].push_back(m.add(p));
+    for (const Vec3& p : first)
+        rings[0].push_back(m.add(p));
+    for (const Vec3& p : second)
+        rings[1].push_back(m.add(p));
     sides(m, rings, false, scale);
     caps(m, rings);
     return m;

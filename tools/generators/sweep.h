@@ -17,8 +17,8 @@ namespace gen {
 // allows (its y axis towards +z), and is mitred at the path's corners: the rings at a corner lie in
 // the plane that halves the turn. An open path gets end caps; a loop closes on itself and must be
 // planar (or turns its sections back into place).
-Mesh sweepAlong(const std::vector<std::array<double, 2>>& section, const std::vector<Vec3>& path, bool closedPath,
-                std::string& why);
+Mesh sweepAlong(const std::vector<std::array<double, 2>>& section, const std::vector<Vec3>& path,
+                bool closedPath, std::string& why);
 
 // Joins two closed outlines lying one after the other: side faces between corresponding points and
 // a cap at each end. Outlines of different point counts are matched by splitting the longest edges

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth fonts-ipafont-gothic
   view3dscene libdxflib-dev python3-ezdxf
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "env/config/message_catalogue.h"
 #include "platform/paths.h"
 #include "scenefile/generators.h"
+#include "scenefile/url_fetch.h"
 
 namespace {
 
@@ -32,9 +33,15 @@ EnvKey sceneKey(int collection) {
     }
 }
 
-// The readable file at dir/name (a case-insensitive match counts), or null.
+// The readable file at dir/name (a case-insensitive match counts), or null. A directory on a server
+// gives the fetched copy.
 std::optional<std::string> readableIn(const std::optional<std::string>& dir, const std::string& name) {
     if (!dir) return std::nullopt;
+    if (i3IsUrl(*dir)) {
+        std::string url = platform::joinPath(*dir, name);
+        if (i3FetchGeometryUrl(url) == 2) return url;
+        return std::nullopt;
+    }
     std::optional<std::string> found = platform::findFileIgnoreCase(platform::joinPath(*dir, name));
     if (found && platform::isReadableFile(*found)) return found;
     return std::nullopt;
@@ -62,8 +69,17 @@ int i3ResolveFileArgument(I3Context& ctx, const I3Statement& st, std::string& pa
         return 1;
     }
     if (platform::equalsIgnoreCase(ext, ".geo")) {
-        // References to servers are fetched by the download program, which this build does not run.
-        if (a.compare(0, 5, "http:") == 0 || a.compare(0, 4, "ftp:") == 0) return 0;
+        if (i3IsUrl(a)) {
+            const std::optional<std::string> copy = i3FetchUrl(a);
+            if (!copy || !platform::isReadableFile(*copy)) {
+                z3Message(1401, a);
+                return 0;
+            }
+            // Files that the fetched one includes by name are then looked for beside it.
+            if (!dbGetUserGeometryDirectory()) dbSetUserGeometryDirectory(i3UrlDirectory(a));
+            path = *copy;
+            return 1;
+        }
         const int current = g_collection >= 0 && g_collection <= 3 ? g_collection : 0;
         if (auto found = readableIn(i3CollectionGeometryDirectory(current), a)) {
             path = *found;
@@ -106,6 +122,12 @@ std::optional<std::string> i3ReferencePath(const char* rawPath) {
         return std::nullopt;
     }
     const std::string path = platform::toSlashes(rawPath);
+    if (i3IsUrl(path)) {
+        const std::optional<std::string> copy = i3FetchUrl(path);
+        if (!copy || !platform::isReadableFile(*copy)) return std::nullopt;
+        dbSetUserGeometryDirectory(i3UrlDirectory(path));
+        return copy;
+    }
     if (auto found = platform::findFileIgnoreCase(path); found && platform::isReadableFile(*found)) return found;
     const std::optional<std::string>& user = dbGetUserGeometryDirectory();
     if (user && path.find(':') == std::string::npos && !platform::isAbsolutePath(path)) {

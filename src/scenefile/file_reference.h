@@ -20,9 +20,10 @@ std::optional<std::string> i3CollectionSceneDirectory(int collection);
 // (`path` may still hold the name to try as it is).
 int i3ResolveFileArgument(I3Context& ctx, const I3Statement& st, std::string& path);
 
-// The readable file a statement or a loader means by `path`: the path itself (a case-insensitive
-// match counts), else, for a relative path, the same below the user geometry directory. Null
-// (message 1002 for an empty path) when there is none.
+// The readable file a statement or a loader means by `path`: for a URL the fetched copy (the URL's
+// directory becomes the user geometry directory); else the path itself (a case-insensitive match
+// counts), else, for a relative path, the same below the user geometry directory. Null (message 1002
+// for an empty path) when there is none.
 std::optional<std::string> i3ReferencePath(const char* path);
 // Opens a file named by a statement or a loader: the path itself, else (when it is relative) the
 // same below the user geometry directory. Null (message 1002) for an empty path.

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "scenefile/file_reference.h"
 #include "scenefile/symbols.h"
+#include "scenefile/url_fetch.h"
 #include "scenefile/writer.h"
 
 #include "statements.h"
@@ -166,6 +167,12 @@ std::optional<std::string> outputName(const std::string& program) {
 // A FILE parameter: the readable file it names, looked for as a FILE statement looks for geometry.
 std::optional<std::string> parameterFile(const std::string& name) {
     if (name.empty()) return std::nullopt;
+    // A file on a server, named as such or found in a directory that is one, is given as its copy.
+    auto fetched = [](std::string url) -> std::optional<std::string> {
+        if (i3FetchGeometryUrl(url) == 2) return url;
+        return std::nullopt;
+    };
+    if (i3IsUrl(name)) return fetched(name);
     if (platform::isAbsolutePath(platform::toSlashes(name))) {
         auto found = platform::findFileIgnoreCase(platform::toSlashes(name));
         if (found && platform::isReadableFile(*found)) return found;
@@ -176,6 +183,10 @@ std::optional<std::string> parameterFile(const std::string& name) {
     for (int c = 0; c <= 3; ++c) dirs.push_back(i3CollectionGeometryDirectory(c));
     for (const auto& dir : dirs) {
         if (!dir) continue;
+        if (i3IsUrl(*dir)) {
+            if (auto copy = fetched(platform::joinPath(*dir, platform::toSlashes(name)))) return copy;
+            continue;
+        }
         auto found = platform::findFileIgnoreCase(platform::joinPath(*dir, platform::toSlashes(name)));
         if (found && platform::isReadableFile(*found)) return found;
     }
@@ -231,10 +242,16 @@ const std::vector<I3GeneratorRecord>* i3ReadExtTable() {
     s.tableRead = true;
     const std::optional<std::string> bin = e3GetEnvText(EnvKey::BIN_PATH);
     const std::string path = bin ? platform::joinPath(*bin, "EXT.TAB") : "EXT.TAB";
-    // A table fetched from EXTERNAL_PATH when BIN_PATH has none would be trusted code's description
-    // from elsewhere: only the table in BIN_PATH is read.
     std::string opened;
     std::FILE* f = i3OpenReference(path.c_str(), "r", &opened);
+    // Without a table of its own, a store whose programs lie on a server takes the server's table,
+    // but only one the user has trusted: it says which programs run with which arguments.
+    const std::optional<std::string> external = e3GetEnvText(EnvKey::EXTERNAL_PATH);
+    if (!f && external && i3IsUrl(*external)) {
+        std::string copy;
+        if (i3FetchTrusted(platform::joinPath(*external, "EXT.TAB"), "EXT.TAB", false, copy) == I3TrustedFetch::Fetched)
+            f = std::fopen(copy.c_str(), "r");
+    }
     if (!f) {
         z3Message(1004, path);
         return nullptr;
@@ -270,8 +287,17 @@ int i3RunGenerator(I3Context& ctx, const I3Statement& st, std::string& path) {
     }
     const std::optional<std::string> external = e3GetEnvText(EnvKey::EXTERNAL_PATH);
     const std::string wanted = external ? platform::joinPath(*external, name) : name;
-    const std::optional<std::string> program = platform::findFileIgnoreCase(wanted);
-    // A program on a server is never fetched and run: downloaded code is not trusted.
+    std::optional<std::string> program = platform::findFileIgnoreCase(wanted);
+    if (external && i3IsUrl(wanted)) {
+        // A program on a server runs only once the user has trusted its digest.
+        std::string copy;
+        switch (i3FetchTrusted(wanted, name, true, copy)) {
+        case I3TrustedFetch::Fetched: program = copy; break;
+        case I3TrustedFetch::NotFetched: z3Message(1398, wanted); return 0;
+        case I3TrustedFetch::Unreadable: z3Message(1399, copy.empty() ? wanted : copy); return 0;
+        case I3TrustedFetch::Refused: return 0;
+        }
+    }
     if (!program || ::access(program->c_str(), X_OK) != 0) {
         z3Message(1397, wanted);
         return 0;
@@ -363,4 +389,7 @@ void i3SetCurrentTimeSource(std::function<std::optional<double>()> source) { sta
 void i3SetGeneratorTimeLimit(double seconds) { state().timeLimit = seconds; }
 double i3GetGeneratorTimeLimit() { return state().timeLimit; }
 
-void i3ResetGenerators() { state() = GeneratorState{}; }
+void i3ResetGenerators() {
+    state() = GeneratorState{};
+    i3ResetUrlFetch();
+}

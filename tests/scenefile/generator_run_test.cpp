@@ -248,6 +248,27 @@ TEST_F(GeneratorTest, GroupsMadeFromTheTimeAreRebuiltInPlaceForANewTime) {
     i3ResetGenerators();
     EXPECT_EQ(i3RegenerateTimeGroups(), -1);
     EXPECT_EQ(boxTexts().back(), "表を読めない");
+
+// The sweeps as the desktop's sweep dialogs use them: the shipped table, the shipped section and path.
+TEST_F(GeneratorTest, TheBundledSectionSweptAlongTheBundledPathIsASolid) {
+    for (const char* name : {"SWEEP1", "SWEEP2"})
+        ::symlink((std::string(VISTRA_EXTERNAL_DIR) + "/" + name).c_str(), dir.file(std::string("ext/") + name).c_str());
+    dir.write("bin/EXT.TAB", testing_support::readWhole(std::string(VISTRA_DATA_DIR) + "/orven/bin/EXT.TAB"));
+    i3ResetGenerators();
+    for (const char* name : {"sweep_section.geo", "sweep_path.geo"})
+        geometryFile(name, testing_support::readWhole(std::string(VISTRA_DATA_DIR) + "/odb/geometry/" + name));
+    ASSERT_EQ(run("S=FILE(SWEEP1, sweep_section.geo, sweep_path.geo);"), 1);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(state.ui.boxes.empty()) << boxTexts().front();
+    // A square tube with one mitred corner: four sides along each leg and the two caps.
+    EXPECT_EQ(faceCount(d3FindGroup("S")->children.front()->child), 10);
+    // The section joined to itself moved up: the second one lies 0.5 above the first.
+    geometryFile("raised.geo", "C1=COORD(-0.5,-0.5,0.5);C2=COORD(0.5,-0.5,0.5);C3=COORD(0.5,0.5,0.5);"
+                               "C4=COORD(-0.5,0.5,0.5);P1=VERTEX(C1);P2=VERTEX(C2);P3=VERTEX(C3);P4=VERTEX(C4);"
+                               "F=FACE(P1,P2,P3,P4);G=GROUP();GROUP_FACE(G,F);");
+    ASSERT_EQ(run("T=FILE(SWEEP2, sweep_section.geo, raised.geo);"), 1);
+    EXPECT_TRUE(state.ui.boxes.empty()) << boxTexts().front();
+    EXPECT_EQ(faceCount(d3FindGroup("T")->children.front()->child), 6); // a box
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -280,6 +281,138 @@ TEST(Generators, AnOutputNameWithQuotesAndBlanksIsOneArgument) {
     const Outcome r = generate("CUBE", {"0", "0", "0", "1", "1", "1", out}, dir);
     ASSERT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(readSolid(out).faces.size(), 6u);
+}
+
+// An outline as a geometry file: COORD, VERTEX, then one FACE or LINE through them.
+std::string outlineFile(const TempDir& dir, const std::string& name, const std::vector<P>& points,
+                        const char* kind = "FACE") {
+    std::string text = "# outline\n", corners;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string n = std::to_string(i);
+        char coord[128];
+        std::snprintf(coord, sizeof coord, "C%s=COORD(%.17g, %.17g, %.17g);", n.c_str(), points[i][0], points[i][1],
+                      points[i][2]);
+        text += coord + std::string("P") + n + "=VERTEX(C" + n + ");\n";
+        corners += (i ? ",P" : "P") + n;
+    }
+    text += std::string("O=") + kind + "(" + corners + ");\nG=GROUP();\nGROUP_" + kind + "(G,O);\n";
+    return dir.write(name, text);
+}
+
+std::vector<P> square(double side, double z = 0, double cx = 0, double cy = 0) {
+    const double h = side / 2;
+    return {{cx - h, cy - h, z}, {cx + h, cy - h, z}, {cx + h, cy + h, z}, {cx - h, cy + h, z}};
+}
+
+TEST(Generators, ASweptSectionHasItsAreaTimesThePathLength) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<P> section;
+        std::vector<P> path;
+        const char* pathKind;
+        double length; // of the centre line
+        std::size_t faces;
+    } cases[] = {
+        {"straight, slanted", square(1, 0, 0.5, 0.5), {{0, 0, 0}, {1, 2, 2}}, "LINE", 3, 6},
+        {"straight, upright", square(2), {{1, 1, 0}, {1, 1, 5}}, "LINE", 5, 6},
+        {"L, mitred", square(1), {{0, 0, 0}, {10, 0, 0}, {10, 6, 0}}, "LINE", 16, 10},
+        {"up and over", square(0.5), {{0, 0, 0}, {0, 0, 4}, {3, 0, 4}, {3, 4, 4}}, "LINE", 11, 14},
+        {"a 45 degree bend", square(1), {{0, 0, 0}, {5, 0, 0}, {10, 5, 0}}, "LINE", 5 + std::sqrt(50.0), 10},
+        {"a repeated point", square(1), {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 3, 0}}, "LINE", 7, 10},
+        {"round a face, no caps", square(1), {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, "FACE", 40, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string section = outlineFile(dir, "section.geo", c.section);
+        const std::string path = outlineFile(dir, "path.geo", c.path, c.pathKind);
+        const Outcome r = generate("SWEEP1", {section, path, dir.file("swept.g")}, dir);
+        ASSERT_EQ(r.status, 1) << r.err;
+        const Solid s = readSolid(dir.file("swept.g"));
+        expectClosed(s);
+        const double area = std::fabs(c.section[1][0] - c.section[0][0]) * std::fabs(c.section[2][1] - c.section[1][1]);
+        // A consistently turned closed solid with a positive volume has its faces turned outward.
+        EXPECT_NEAR(volume(s), area * c.length, 1e-9 * c.length);
+        EXPECT_EQ(s.faces.size(), c.faces);
+    }
+    // The straight sweep is a box: every face turned away from its centre.
+    const Outcome r = generate("SWEEP1", {outlineFile(dir, "s.geo", square(2)),
+                                          outlineFile(dir, "p.geo", {{1, 1, 0}, {1, 1, 5}}, "LINE"), dir.file("box.g")},
+                               dir);
+    ASSERT_EQ(r.status, 1) << r.err;
+    expectOutward(readSolid(dir.file("box.g")), {1, 1, 2.5});
+}
+
+TEST(Generators, TwoSectionsAreJoinedIntoOneSolid) {
+    TempDir dir;
+    std::vector<P> eight; // the unit square again, with a point on each edge
+    for (const P& p : square(2, 3)) eight.push_back(p);
+    eight = {eight[0], {0, -1, 3}, eight[1], {1, 0, 3}, eight[2], {0, 1, 3}, eight[3], {-1, 0, 3}};
+    std::vector<P> clockwise = square(2, 3);
+    std::reverse(clockwise.begin(), clockwise.end());
+    struct Case {
+        const char* what;
+        std::vector<P> first, second;
+        double volume;
+    } cases[] = {
+        {"a box", square(2), square(2, 3), 12},
+        {"a box, the top drawn the other way round", square(2), clockwise, 12},
+        {"a box, the top with twice the points", square(2), eight, 12},
+        {"a box, from the top down", square(2, 3), square(2), 12},
+        {"a frustum", square(2), square(1, 3), 3.0 / 3 * (4 + 1 + 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = generate("SWEEP2", {outlineFile(dir, "a.geo", c.first), outlineFile(dir, "b.geo", c.second),
+                                              dir.file("joined.g")},
+                                   dir);
+        ASSERT_EQ(r.status, 1) << r.err;
+        const Solid s = readSolid(dir.file("joined.g"));
+        expectClosed(s);
+        expectOutward(s, {0, 0, 1.5});
+        EXPECT_NEAR(volume(s), c.volume, 1e-9);
+    }
+}
+
+TEST(Generators, SweepsRefuseWhatMakesNoSolid) {
+    TempDir dir;
+    const std::string out = dir.file("bad.g");
+    const std::string sq = outlineFile(dir, "square.geo", square(1));
+    const std::string line = outlineFile(dir, "line.geo", {{0, 0, 0}, {5, 0, 0}}, "LINE");
+    const std::string back = outlineFile(dir, "back.geo", {{0, 0, 0}, {5, 0, 0}, {1, 0, 0}}, "LINE");
+    const std::string two = outlineFile(dir, "two.geo", {{0, 0, 0}, {1, 0, 0}});
+    const std::string side = outlineFile(dir, "side.geo", square(1, 0, 3, 0));
+    const std::string loop = outlineFile(dir, "twisted.geo", {{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {1, 5, 0}});
+    const std::string empty = dir.write("empty.geo", "# nothing drawn\nG=GROUP();\n");
+    const std::string undefined = dir.write("undefined.geo", "F=FACE(P1,P2,P3);\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"SWEEP1", {sq, line}, 2, "expected 3 arguments"},
+        {"SWEEP1", {sq, "", out}, 2, "expected 3 arguments"},
+        {"SWEEP1", {dir.file("missing.geo"), line, out}, 4, "cannot read"},
+        {"SWEEP1", {sq, empty, out}, 4, "draws no FACE and no LINE"},
+        {"SWEEP1", {undefined, line, out}, 4, "undefined vertex"},
+        {"SWEEP1", {two, line, out}, 4, "at least 3 corners"},
+        {"SWEEP1", {sq, back, out}, 4, "turns back"},
+        {"SWEEP1", {sq, loop, out}, 4, "does not meet itself"},
+        {"SWEEP1", {sq, line, dir.file("no/such/dir/x.g")}, 3, "cannot create"},
+        {"SWEEP2", {sq, sq, out}, 4, "one after the other"},
+        {"SWEEP2", {sq, side, out}, 4, "one after the other"},
+        {"SWEEP2", {sq, two, out}, 4, "at least 3 corners"},
+        {"SWEEP2", {sq}, 2, "expected 3 arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.says);
+        const Outcome r = generate(c.name, c.args, dir);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::ifstream(out).good());
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 // A generator takes its parameters, then the output path, then (for CYLINDER, CONE and SPHERE) the
 // division counts; it writes a geometry file whose root group is the solid and ends with exit code 1,
 // which the program reading the file takes as success. Bad arguments: a message on standard error
-// and exit code 2; an output that cannot be written: exit code 3.
+// and exit code 2; an output that cannot be written: exit code 3. The sweeps (SWEEP1, SWEEP2) take
+// geometry files instead of numbers; one that cannot be read or draws no usable outline: exit code 4.
+#include "geo_input.h"
 #include "mesh.h"
 #include "sections.h"
 #include "solids.h"
+#include "sweep.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +24,7 @@ namespace {
 
 using gen::operator-;
 
-constexpr int kSuccess = 1, kBadArguments = 2, kWriteFailed = 3;
+constexpr int kSuccess = 1, kBadArguments = 2, kWriteFailed = 3, kBadInput = 4;
 
 struct Generator {
     const char* name;
@@ -197,6 +200,43 @@ int run(const Generator& g, const std::vector<std::string>& args) {
     return kSuccess;
 }
 
+// SWEEP1 SECTION PATH OUT: the section's first face (or line) in its xy plane, swept along the path's
+// first line (or round its first face). SWEEP2 FIRST SECOND OUT: two outlines joined.
+int runSweep(const std::string& name, const std::vector<std::string>& args) {
+    const bool along = name == "SWEEP1";
+    if (args.size() != 3 || args[0].empty() || args[1].empty() || args[2].empty()) {
+        std::fprintf(stderr, "%s: expected 3 arguments, got %zu\n", name.c_str(), args.size());
+        std::fprintf(stderr, along ? "usage: SWEEP1 <section.geo> <path.geo> <output.geo>\n"
+                                   : "usage: SWEEP2 <first section.geo> <second section.geo> <output.geo>\n");
+        return kBadArguments;
+    }
+    std::string why;
+    const gen::Outline first = gen::readOutline(args[0], gen::Prefer::Face, why);
+    const gen::Outline second =
+        first.points.empty() ? gen::Outline{} : gen::readOutline(args[1], along ? gen::Prefer::Line : gen::Prefer::Face, why);
+    if (first.points.empty() || second.points.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
+        return kBadInput;
+    }
+    gen::Mesh mesh;
+    if (along) {
+        std::vector<std::array<double, 2>> section;
+        for (const gen::Vec3& p : first.points) section.push_back({p[0], p[1]});
+        mesh = gen::sweepAlong(section, second.points, second.face, why);
+    } else {
+        mesh = gen::joinSections(first.points, second.points, why);
+    }
+    if (mesh.faces.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), why.empty() ? "nothing to make" : why.c_str());
+        return kBadInput;
+    }
+    if (const std::string failed = gen::writeGeometryFile(mesh, name, args[2]); !failed.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), failed.c_str());
+        return kWriteFailed;
+    }
+    return kSuccess;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,12 +251,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "  ");
                 usage(g);
             }
+            std::fprintf(stderr, "  usage: SWEEP1 <section.geo> <path.geo> <output.geo>\n"
+                                 "  usage: SWEEP2 <first section.geo> <second section.geo> <output.geo>\n");
             return args.empty() ? kBadArguments : 0;
         }
         self = args[0];
         args.erase(args.begin());
     }
     const std::string name = upper(self);
+    if (name == "SWEEP1" || name == "SWEEP2") return runSweep(name, args);
     for (const Generator& g : generators())
         if (name == g.name) return run(g, args);
     std::fprintf(stderr, "vistra-generator: no generator is named \"%s\"\n", self.c_str());

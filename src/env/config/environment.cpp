@@ -88,6 +88,9 @@ const KeyDefault kTable[E3_KEY_COUNT] = {
     {{E3_DIRECTORY, "EXTERNAL_PATH", "外部関数のディレクトリ", ""}, "APAINI", {}},
     // Bounds the memory a picture file can make the program take (units of 2^20 pixels).
     {{E3_INT1, "IMAGE_MAX_MEGAPIXELS", "読み込む画像の最大画素数(メガピクセル, 1 = 1048576 画素)", ""}, nullptr, {64}},
+    // Downloaded programs and generator tables run only when their SHA-256 is listed in this file
+    // (relative to HOME_PATH); unset, nothing downloaded runs.
+    {{E3_FILENAME, "TRUSTED_DOWNLOADS", "実行を許すダウンロードの SHA-256 一覧ファイル", ""}, nullptr, {}},
 };
 // clang-format on
 
@@ -232,6 +235,11 @@ void storeValue(int index, const std::string& value) {
     }
 }
 
+bool isUrlValue(const std::string& value) {
+    return platform::startsWithIgnoreCase(value, "http:") || platform::startsWithIgnoreCase(value, "https:") ||
+           platform::startsWithIgnoreCase(value, "ftp:");
+}
+
 void resolveDirectory(int index) {
     Entry& e = g_env[index];
     int base = 0;
@@ -246,8 +254,9 @@ void resolveDirectory(int index) {
     e.written = e.slot.text;
     if (e.slot.text) {
         std::string value = platform::toSlashes(*e.slot.text);
-        // A relative value hangs below HOME_PATH, which is itself used as written.
-        if (!platform::isAbsolutePath(value)) {
+        // A relative value hangs below HOME_PATH, which is itself used as written; a server's
+        // directory (a URL) is kept as it is.
+        if (!platform::isAbsolutePath(value) && !isUrlValue(value)) {
             const std::optional<std::string>& home = g_env[static_cast<int>(EnvKey::HOME_PATH)].slot.text;
             value = platform::toSlashes(platform::joinPath(home ? *home : std::string(), value));
         }

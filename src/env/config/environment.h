@@ -1,5 +1,5 @@
 #pragma once
-// The environment: 62 settings read from the environment file "odbms.set", addressed by key index.
+// The environment: 63 settings read from the environment file "odbms.set", addressed by key index.
 // The file is found through the ORVEN_ENV variable (or the current directory) and read on the first
 // query. A relative HOME_PATH is taken from the directory of the file read (with no file, from the
 // current directory); directory values are made absolute against HOME_PATH when first asked for.
@@ -72,9 +72,10 @@ enum class EnvKey : int {
     FILE_PATH_TIMER,
     EXTERNAL_PATH,
     IMAGE_MAX_MEGAPIXELS,
+    TRUSTED_DOWNLOADS,
 };
 
-constexpr int E3_KEY_COUNT = 62;
+constexpr int E3_KEY_COUNT = 63;
 
 // Value forms by type code.
 enum EnvType : int {

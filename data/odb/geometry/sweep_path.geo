@@ -1,0 +1,6 @@
+# 掃引体の経路: x 方向に 10 m、直角に曲がって y 方向に 6 m の L 字の線
+C1=COORD(0,0,0.5);C2=COORD(10,0,0.5);C3=COORD(10,6,0.5);
+P1=VERTEX(C1);P2=VERTEX(C2);P3=VERTEX(C3);
+L1=LINE(P1,P2,P3);
+PATH=GROUP();
+GROUP_LINE(PATH,L1);

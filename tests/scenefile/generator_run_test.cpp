@@ -248,6 +248,7 @@ TEST_F(GeneratorTest, GroupsMadeFromTheTimeAreRebuiltInPlaceForANewTime) {
     i3ResetGenerators();
     EXPECT_EQ(i3RegenerateTimeGroups(), -1);
     EXPECT_EQ(boxTexts().back(), "表を読めない");
+}
 
 // The sweeps as the desktop's sweep dialogs use them: the shipped table, the shipped section and path.
 TEST_F(GeneratorTest, TheBundledSectionSweptAlongTheBundledPathIsASolid) {

@@ -44,6 +44,27 @@ Extent extentOf(D3Group* group) {
     return e;
 }
 
+// The volume enclosed by the faces below a group (faces turned outward), from the signed volumes of
+// the tetrahedra their fan triangles make with the origin.
+double volumeOf(D3Group* group) {
+    double six = 0;
+    d3TraverseGroup(group, [&](D3Group* g, const D3Matrix& m) {
+        for (const D3Face& f : g->faces) {
+            if (f.points.size() < 3) continue;
+            auto world = [&](std::size_t i) {
+                return d3TransformPoint({f.points[i].x, f.points[i].y, f.points[i].z}, m);
+            };
+            const D3Vector a = world(0);
+            for (std::size_t i = 1; i + 1 < f.points.size(); ++i) {
+                const D3Vector b = world(i), c = world(i + 1);
+                six += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+            }
+        }
+        return 1;
+    });
+    return six / 6;
+}
+
 // The window pixel (rows downwards) where a world point appears in the current draw area.
 QPoint pixelOf(const D3Vector& p) {
     const G3Drawarea* area = g3CurrentDrawareaRecord();
@@ -143,6 +164,12 @@ private Q_SLOTS:
         QVERIFY(std::abs(b.xmin - 1) < 1e-6 && std::abs(b.xmax - 3) < 1e-6);
         QVERIFY(std::abs(b.ymin - 2) < 1e-6 && std::abs(b.ymax - 5) < 1e-6);
         QVERIFY(std::abs(b.zmin) < 1e-6 && std::abs(b.zmax - 4) < 1e-6);
+        const double boxVolume = volumeOf(d3FindGroup("BOX1"));
+        QVERIFY2(std::abs(boxVolume - 24) < 1e-6, std::to_string(boxVolume).c_str());
+        // A cone of 16 sides: (16 / 2) r² sin(2π / 16) h / 3.
+        const double cone = 8 * 1.5 * 1.5 * std::sin(2 * M_PI / 16) * 3 / 3;
+        const double coneVolume = volumeOf(d3FindGroup("CONE1"));
+        QVERIFY2(std::abs(coneVolume - cone) < 1e-3, std::to_string(coneVolume).c_str());
         const Extent c = extentOf(d3FindGroup("CONE1"));
         QVERIFY(std::abs(c.zmax - 3) < 1e-6 && std::abs(c.zmin) < 1e-6);
         QVERIFY(c.xmax <= -0.5 + 1e-6 && c.xmax > -0.8); // the rim, 1.5 from the axis

@@ -7,6 +7,7 @@ const std::vector<FeatureModule>& coreModules() {
         {"selection", installSelectionCommands},
         {"scene", installSceneMenuCommands},
         {"edit", installEditCommands},
+        {"solids", installSolidHelpTexts},
     };
     return modules;
 }

@@ -10,6 +10,7 @@
 #include "app/qt/save_dialog.h"
 #include "app/qt/scene_dialogs.h"
 #include "app/qt/settings_dialog.h"
+#include "app/qt/solid_dialogs.h"
 #include "app/qt/vistra_view.h"
 #include "app/qt/walk_windows.h"
 #include "env/config/environment.h"
@@ -197,7 +198,7 @@ const std::vector<ToolWindowModule>& toolWindowModules() {
     static const std::vector<ToolWindowModule> modules = {
         {"move", installMoveWindow},         {"material", installMaterialWindow}, {"time", installTimeWindow},
         {"grid", installGridWindow},         {"scene choice", installSceneChoice}, {"settings", installSettings},
-        {"jpeg output", installJpegOutput},
+        {"jpeg output", installJpegOutput},  {"solids", installSolidWindows},
         {"path", installPathWindow},         {"light", installLightWindow},
     };
     return modules;

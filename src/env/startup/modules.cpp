@@ -4,6 +4,7 @@
 #include "env/config/module.h"
 #include "env/store/module.h"
 #include "export/module.h"
+#include "generators/module.h"
 #include "geometry/module.h"
 #include "image/module.h"
 #include "platform/timer.h"
@@ -22,5 +23,6 @@ void RegisterLibraryModules() {
     i3RegisterModule();
     g3RegisterModule();
     exportRegisterModule();
+    generatorsRegisterModule();
     startupRegisterModule();
 }

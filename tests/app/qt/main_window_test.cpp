@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(frame_->action(cmd::SaveJpeg)->text(), QString::fromUtf8("JPEG形式で出力"));
         // Commands of tools that are not in this version stay disabled.
         QVERIFY(!frame_->action(cmd::Layout)->isEnabled());
-        QVERIFY(!frame_->action(32780)->isEnabled());
+        QVERIFY(!frame_->action(32789)->isEnabled());
         QVERIFY(!frame_->runCommand(cmd::Layout));
         QVERIFY(frame_->action(cmd::Delete)->isEnabled());
     }

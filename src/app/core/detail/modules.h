@@ -21,3 +21,4 @@ void installViewCommands(AppCore& core);
 void installSelectionCommands(AppCore& core);
 void installSceneMenuCommands(AppCore& core);
 void installEditCommands(AppCore& core);
+void installSolidHelpTexts(AppCore& core);

@@ -167,9 +167,9 @@ private Q_SLOTS:
         const double boxVolume = volumeOf(d3FindGroup("BOX1"));
         QVERIFY2(std::abs(boxVolume - 24) < 1e-6, std::to_string(boxVolume).c_str());
         // A cone of 16 sides: (16 / 2) r² sin(2π / 16) h / 3.
-        const double cone = 8 * 1.5 * 1.5 * std::sin(2 * M_PI / 16) * 3 / 3;
+        const double expectedCone = 8 * 1.5 * 1.5 * std::sin(2 * M_PI / 16) * 3 / 3;
         const double coneVolume = volumeOf(d3FindGroup("CONE1"));
-        QVERIFY2(std::abs(coneVolume - cone) < 1e-3, std::to_string(coneVolume).c_str());
+        QVERIFY2(std::abs(coneVolume - expectedCone) < 1e-3, std::to_string(coneVolume).c_str());
         const Extent c = extentOf(d3FindGroup("CONE1"));
         QVERIFY(std::abs(c.zmax - 3) < 1e-6 && std::abs(c.zmin) < 1e-6);
         QVERIFY(c.xmax <= -0.5 + 1e-6 && c.xmax > -0.8); // the rim, 1.5 from the axis

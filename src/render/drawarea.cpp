@@ -95,6 +95,7 @@ void g3Reset() {
     g3detail::resetSceneDrawState();
     g3detail::forgetFingerprints();
     g3detail::forgetFaceHierarchies();
+    g3detail::resetGroundPixel();
 }
 
 int g3CreateDrawarea() {

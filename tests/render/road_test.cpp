@@ -106,6 +106,25 @@ TEST_F(Road, VolumeFactorsMultiplyTheCubicMetres) {
     EXPECT_NEAR(b.fillVolume, 1.2 * a.fillVolume, 1e-9 * a.fillVolume);
 }
 
+TEST_F(Road, WhereThereIsNoGroundThereIsNothingToFill) {
+    // The ground covers x < 0 only; a building that is not ground widens the scene to x = 50. Under the
+    // road's eastern half the depth image holds "nothing drawn", which is no ground at the bottom of the
+    // range.
+    D3Group* ground = group("ground", {"&GROUND"});
+    addSquare(ground, -50, -50, 0, 50, -2);
+    D3Group* house = group("house");
+    addSquare(house, 0, -50, 50, 50, -2);
+    std::vector<D3Group*> roots{ground, house};
+    g3SetGroups(roots);
+    G3RoadResult r;
+    ASSERT_EQ(g3Road(kCentre, section(), r), 1);
+    // The western half of the prism and the ramp at the western end.
+    const double g = 2, d = g / kCutRatio;
+    const double exact = (kWidth * g + g * g / kFillRatio) * kLength / 2 + kWidth * g * d / 2 + g * g * d / (3 * kFillRatio);
+    EXPECT_NEAR(r.fillVolume, exact, 0.01 * exact);
+    EXPECT_EQ(r.cutVolume, 0.0);
+}
+
 TEST_F(Road, GroundAtDeckHeightNeedsNeitherCutNorFill) {
     groundPlane(50, [](double, double) { return 0.0; });
     G3RoadResult r;

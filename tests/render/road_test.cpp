@@ -2,6 +2,8 @@
 // and the degenerate centre lines and sections that must not make broken geometry.
 #include "render/road.h"
 
+#include "render/road_batch.h"
+
 #include "ground_support.h"
 
 #include <cmath>
@@ -203,6 +205,39 @@ TEST_F(Road, BodyFacesRunFromTheRoadToTheGround) {
     EXPECT_EQ(deck, 3); // the ramp, the road, the ramp
     EXPECT_EQ(fill, 6); // three segments on two sides
     EXPECT_EQ(cut, 0);  // the cut slopes stand above the ground everywhere
+}
+
+using RoadBatch = RenderTest;
+
+TEST_F(RoadBatch, MeasuresTheModelsGroundWithoutAWindowAndLeavesTheModelAlone) {
+    // No draw area at all: the model's root groups are measured offscreen.
+    D3Group* ground = group("ground", {"&GROUND"});
+    addSquare(ground, -50, -50, 50, 50, -2);
+    G3RoadSection simple;
+    simple.width = kWidth;
+    simple.stepHeight = kStage;
+    simple.cutSlopeRatio = kCutRatio;
+    simple.fillSlopeRatio = kFillRatio;
+    simple.fillFactor = 1.5;
+    G3RoadSettings settings = g3RoadSettingsOf(simple);
+    settings.changeModel = false;
+    const int groups = d3CountGroups();
+    G3RoadResult r;
+    ASSERT_EQ(g3RoadOffscreen(kCentre, settings, r), 1);
+    const double exact = 1.5 * flatVolume(2, kFillRatio);
+    EXPECT_NEAR(r.fillVolume, exact, 0.01 * exact);
+    EXPECT_EQ(r.cutVolume, 0.0);
+    EXPECT_EQ(r.body, nullptr);
+    EXPECT_EQ(d3CountGroups(), groups);
+    ASSERT_EQ(ground->faces.size(), 1);
+    EXPECT_EQ(ground->faces.front()->count(), 4);
+    EXPECT_EQ(g3GetDrawareaCount(), 0);
+
+    // Asked to change the model, it cuts the ground and adds the body.
+    settings.changeModel = true;
+    ASSERT_EQ(g3RoadOffscreen(kCentre, settings, r), 1);
+    ASSERT_NE(r.body, nullptr);
+    EXPECT_GT(ground->faces.front()->count(), 4);
 }
 
 TEST(RoadOffsetLine, KeepsItsDistanceAndStaysFiniteOnDegenerateLines) {

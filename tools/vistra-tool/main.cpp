@@ -30,5 +30,6 @@ int main(int argc, char** argv) {
     if (command == "movie") return toolMovie(args);
     if (command == "sun") return toolSun(args);
     if (command == "refs") return toolRefs(args);
+    if (command == "ground-height") return toolGroundHeight(args);
     return usageError("unknown command '" + command + "'");
 }

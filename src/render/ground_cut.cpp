@@ -20,7 +20,9 @@ struct Box2 {
         xmin = std::min(xmin, x), xmax = std::max(xmax, x);
         ymin = std::min(ymin, y), ymax = std::max(ymax, y);
     }
-    bool overlaps(const Box2& o) const { return xmin <= o.xmax && o.xmin <= xmax && ymin <= o.ymax && o.ymin <= ymax; }
+    bool overlaps(const Box2& o) const {
+        return xmin <= o.xmax && o.xmin <= xmax && ymin <= o.ymax && o.ymin <= ymax;
+    }
 };
 
 // The old face in world coordinates, with what its pieces take from it.
@@ -103,7 +105,8 @@ struct Cutter {
 };
 
 // Replaces the face by its pieces outside the outline. True when the face was removed.
-bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const D3Matrix& toLocal, Cutter& c) {
+bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const D3Matrix& toLocal,
+                    Cutter& c) {
     if (face->shape == D3_SHAPE_POLYLINE || face->count() < 3) return false;
     const FaceFrame f = frameOf(*face, toWorld);
     Box2 box;

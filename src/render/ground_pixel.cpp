@@ -216,7 +216,8 @@ int g3CreateGroundPixel(double left, double right, double bottom, double top, do
         record.depth.clear();
         return 0;
     }
-    const bool drawn = std::any_of(record.depth.begin(), record.depth.end(), [](float d) { return d < 1.0f; });
+    const bool drawn =
+        std::any_of(record.depth.begin(), record.depth.end(), [](float d) { return d < 1.0f; });
     if (!drawn) record.depth.clear();
     return drawn ? 1 : 0;
 }
@@ -235,7 +236,8 @@ int g3AplGroundDepthNearFar(G3GroundPixel& record, double low, double high) {
     top += pad;
     bottom -= pad;
     record.depth.clear(); // the image of the last call is replaced, not "left over"
-    return g3CreateGroundPixel(box.min.x, box.max.x, box.min.y, box.max.y, top, bottom, record, G3_GROUND_DRAW);
+    return g3CreateGroundPixel(box.min.x, box.max.x, box.min.y, box.max.y, top, bottom, record,
+                               G3_GROUND_DRAW);
 }
 
 std::optional<double> g3GetGroundHeight(const G3GroundPixel& r, double x, double y) {

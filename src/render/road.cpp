@@ -19,7 +19,8 @@ using g3detail::RoadStrip;
 // The body's footprint: where the cut body lies at or below the ground or the fill body at or above
 // it (the deck is in both). Only the largest connected region is kept, so that a stray pixel cannot
 // stand for the outline.
-std::vector<unsigned char> footprint(const G3GroundPixel& ground, const G3GroundPixel& cut, const G3GroundPixel& fill) {
+std::vector<unsigned char> footprint(const G3GroundPixel& ground, const G3GroundPixel& cut,
+                                     const G3GroundPixel& fill) {
     const int w = ground.width, h = ground.height;
     // Depth values of a surface drawn twice differ by rounding only.
     const float eps = 1e-5f;
@@ -112,7 +113,8 @@ int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3R
     if (!g3detail::createRoadShape(line, settings, strips)) return fail("l_CreateRoadShape()");
 
     G3GroundPixel cutImage, fillImage;
-    if (!g3detail::getDepth(strips, true, ground, cutImage) || !g3detail::getDepth(strips, false, ground, fillImage))
+    if (!g3detail::getDepth(strips, true, ground, cutImage) ||
+        !g3detail::getDepth(strips, false, ground, fillImage))
         return fail("l_GetDepth()");
     if (ground.width < 1 || ground.height < 1) {
         uiMessageBox("ground", "g3Road()");
@@ -139,8 +141,8 @@ int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3R
     std::vector<U3GridCorner> corners;
     const int count = u3TraceOutline(ground.width, ground.height, mask, corners);
     std::vector<U3Point> outline;
-    u3TransGrid(ground.width, ground.height, ground.left, ground.right, ground.bottom, ground.top, ground.high,
-                ground.low, corners, ground.depth, outline);
+    u3TransGrid(ground.width, ground.height, ground.left, ground.right, ground.bottom, ground.top,
+                ground.high, ground.low, corners, ground.depth, outline);
     outline = dropStraightCorners(std::move(outline));
     const bool debug = g3GroundDebug();
     if (debug) {

@@ -15,14 +15,14 @@
 // One kind of slope: the cut (rising from the road to the ground above it) or the fill (falling from
 // the road to the ground below it).
 struct G3RoadSide {
-    int steps = 1;           // stages, each a slope and a berm
-    double stepHeight = 1;   // metres per stage
-    double slopeRatio = 1;   // rise per unit of run; the run of a stage is stepHeight / slopeRatio
-                             // (stepHeight when the ratio is not positive)
-    double berm = 0;         // berm width, metres
+    int steps = 1;         // stages, each a slope and a berm
+    double stepHeight = 1; // metres per stage
+    double slopeRatio = 1; // rise per unit of run; the run of a stage is stepHeight / slopeRatio
+                           // (stepHeight when the ratio is not positive)
+    double berm = 0;       // berm width, metres
     std::array<float, 4> slopeColor{0.55f, 0.45f, 0.3f, 1};
     std::array<float, 4> bermColor{0.5f, 0.6f, 0.35f, 1};
-    int slopeMaterial = 0;   // material numbers, 0 = none
+    int slopeMaterial = 0; // material numbers, 0 = none
     int bermMaterial = 0;
     double volumeFactor = 1; // multiplies the volume (earthwork change rate)
 };
@@ -37,12 +37,12 @@ struct G3RoadSettings {
 };
 
 struct G3RoadResult {
-    double cutVolume = 0;  // cubic metres, times the cut's volume factor
-    double fillVolume = 0; // cubic metres, times the fill's volume factor
-    D3Group* body = nullptr;   // a new root group with the body's faces (the caller links or deletes it)
-    int outlinePoints = 0;     // corners of the footprint outline cut out of the ground
+    double cutVolume = 0;       // cubic metres, times the cut's volume factor
+    double fillVolume = 0;      // cubic metres, times the fill's volume factor
+    D3Group* body = nullptr;    // a new root group with the body's faces (the caller links or deletes it)
+    int outlinePoints = 0;      // corners of the footprint outline cut out of the ground
     int groundFacesChanged = 0; // ground faces replaced by pieces or removed
-    G3GroundPixel ground;      // the ground height map the body was built on
+    G3GroundPixel ground;       // the ground height map the body was built on
 };
 
 // The line moved by side * h along each point's plan normal (to the left of the direction of travel)

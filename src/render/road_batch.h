@@ -8,14 +8,14 @@
 #include <span>
 
 struct G3RoadSection {
-    double width = 6;          // road width, metres
-    double cutSlopeRatio = 1;  // rise per unit of run
+    double width = 6;         // road width, metres
+    double cutSlopeRatio = 1; // rise per unit of run
     double fillSlopeRatio = 1;
-    double stepHeight = 5;     // metres per stage, cut and fill alike
+    double stepHeight = 5; // metres per stage, cut and fill alike
     int cutSteps = 1;
     int fillSteps = 1;
-    double berm = 0;           // berm width, metres
-    double cutFactor = 1;      // volume factors (earthwork change rates)
+    double berm = 0;      // berm width, metres
+    double cutFactor = 1; // volume factors (earthwork change rates)
     double fillFactor = 1;
 };
 

@@ -76,13 +76,15 @@ D3Vector newell(const std::vector<D3Vector>& p) {
     return n;
 }
 
-void addBodyFace(D3Group* group, std::vector<D3Vector> corners, const std::array<float, 4>& color, int material,
-                 double width) {
+void addBodyFace(D3Group* group, std::vector<D3Vector> corners, const std::array<float, 4>& color,
+                 int material, double width) {
     // Corners that coincide with the one before are one corner.
     std::vector<D3Vector> p;
     for (const D3Vector& c : corners)
-        if (p.empty() || std::hypot(c.x - p.back().x, c.y - p.back().y, c.z - p.back().z) > 1e-9) p.push_back(c);
-    while (p.size() > 1 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y, p.front().z - p.back().z) <= 1e-9)
+        if (p.empty() || std::hypot(c.x - p.back().x, c.y - p.back().y, c.z - p.back().z) > 1e-9)
+            p.push_back(c);
+    while (p.size() > 1 &&
+           std::hypot(p.front().x - p.back().x, p.front().y - p.back().y, p.front().z - p.back().z) <= 1e-9)
         p.pop_back();
     if (p.size() < 3) return;
     D3Vector n = newell(p);
@@ -123,10 +125,11 @@ void addBodyFace(D3Group* group, std::vector<D3Vector> corners, const std::array
 
 } // namespace
 
-bool getDepth(const std::vector<RoadStrip>& strips, bool cut, const G3GroundPixel& ground, G3GroundPixel& out) {
+bool getDepth(const std::vector<RoadStrip>& strips, bool cut, const G3GroundPixel& ground,
+              G3GroundPixel& out) {
     out = G3GroundPixel{};
-    if (!g3CreateGroundPixel(ground.left, ground.right, ground.bottom, ground.top, ground.high, ground.low, out,
-                             G3_GROUND_BEGIN))
+    if (!g3CreateGroundPixel(ground.left, ground.right, ground.bottom, ground.top, ground.high, ground.low,
+                             out, G3_GROUND_BEGIN))
         return false;
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -146,7 +149,8 @@ bool getDepth(const std::vector<RoadStrip>& strips, bool cut, const G3GroundPixe
     return out.width == ground.width && out.height == ground.height;
 }
 
-void chooseCutOrFill(std::vector<RoadStrip>& strips, const G3RoadSettings& settings, const G3GroundPixel& ground) {
+void chooseCutOrFill(std::vector<RoadStrip>& strips, const G3RoadSettings& settings,
+                     const G3GroundPixel& ground) {
     const int stages = std::min(settings.cut.steps, settings.fill.steps);
     for (int k = 0; k < stages; ++k) {
         for (int side : {-1, 1}) {
@@ -173,7 +177,8 @@ void chooseCutOrFill(std::vector<RoadStrip>& strips, const G3RoadSettings& setti
     // A berm goes with the slope of its stage below it.
     for (RoadStrip& berm : strips) {
         if (berm.kind != StripKind::CutBerm && berm.kind != StripKind::FillBerm) continue;
-        const StripKind slopeKind = berm.kind == StripKind::CutBerm ? StripKind::CutSlope : StripKind::FillSlope;
+        const StripKind slopeKind =
+            berm.kind == StripKind::CutBerm ? StripKind::CutSlope : StripKind::FillSlope;
         for (const RoadStrip& slope : strips)
             if (slope.kind == slopeKind && slope.stage == berm.stage && slope.side == berm.side)
                 berm.dropped = slope.dropped;
@@ -188,10 +193,12 @@ D3Group* createBodyFaces(const std::vector<RoadStrip>& strips, const G3RoadSetti
         const bool cut = isCut(s.kind);
         const G3RoadSide& side = cut ? settings.cut : settings.fill;
         const bool slope = s.kind == StripKind::CutSlope || s.kind == StripKind::FillSlope;
-        const auto& color = s.kind == StripKind::Deck ? settings.roadColor : slope ? side.slopeColor : side.bermColor;
+        const auto& color = s.kind == StripKind::Deck ? settings.roadColor
+                            : slope                   ? side.slopeColor
+                                                      : side.bermColor;
         const int material = s.kind == StripKind::Deck ? settings.roadMaterial
-                             : slope                    ? side.slopeMaterial
-                                                        : side.bermMaterial;
+                             : slope                   ? side.slopeMaterial
+                                                       : side.bermMaterial;
         for (std::size_t i = 0; i + 1 < s.inner.size(); ++i) {
             if (s.dropped[i]) continue;
             const auto q = quad(s, i);

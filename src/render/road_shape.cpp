@@ -115,7 +115,8 @@ bool createRoadShape(std::span<const D3Vector> line, const G3RoadSettings& setti
                      std::vector<RoadStrip>& strips) {
     strips.clear();
     const double half = std::max(settings.width, 0.0) / 2;
-    auto add = [&](StripKind kind, int stage, int side, double offIn, double dzIn, double offOut, double dzOut) {
+    auto add = [&](StripKind kind, int stage, int side, double offIn, double dzIn, double offOut,
+                   double dzOut) {
         RoadStrip strip;
         strip.kind = kind;
         strip.stage = stage;

@@ -53,7 +53,7 @@ struct Inclined {
 Inclined inclinedVolumes(double s) {
     const double half = kWidth / 2;
     auto side = [&](double ratio) {
-        const double deck = s * half * half / 2; // the triangle over the half deck
+        const double deck = s * half * half / 2;        // the triangle over the half deck
         const double meet = ratio * half / (ratio - s); // where the slope meets the plane
         const double slope = (ratio * half) * (meet - half) - (ratio - s) * (meet * meet - half * half) / 2;
         return deck + slope;
@@ -122,7 +122,8 @@ TEST_F(Road, WhereThereIsNoGroundThereIsNothingToFill) {
     ASSERT_EQ(g3Road(kCentre, section(), r), 1);
     // The western half of the prism and the ramp at the western end.
     const double g = 2, d = g / kCutRatio;
-    const double exact = (kWidth * g + g * g / kFillRatio) * kLength / 2 + kWidth * g * d / 2 + g * g * d / (3 * kFillRatio);
+    const double exact =
+        (kWidth * g + g * g / kFillRatio) * kLength / 2 + kWidth * g * d / 2 + g * g * d / (3 * kFillRatio);
     EXPECT_NEAR(r.fillVolume, exact, 0.01 * exact);
     EXPECT_EQ(r.cutVolume, 0.0);
 }
@@ -207,7 +208,15 @@ TEST_F(Road, BodyFacesRunFromTheRoadToTheGround) {
     EXPECT_EQ(cut, 0);  // the cut slopes stand above the ground everywhere
 }
 
-using RoadBatch = RenderTest;
+class RoadBatch : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        // The model's root groups are what is measured: none left from other tests.
+        d3Initialize();
+        g3Reset();
+    }
+};
 
 TEST_F(RoadBatch, MeasuresTheModelsGroundWithoutAWindowAndLeavesTheModelAlone) {
     // No draw area at all: the model's root groups are measured offscreen.
@@ -251,7 +260,9 @@ TEST(RoadOffsetLine, KeepsItsDistanceAndStaysFiniteOnDegenerateLines) {
         {"straight, left", {{0, 0, 0}, {10, 0, 1}}, 1, {{0, 1, 0.5}, {10, 1, 1.5}}},
         {"straight, right", {{0, 0, 0}, {10, 0, 0}}, -1, {{0, -1, 0.5}, {10, -1, 0.5}}},
         {"right angle", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 1, {{0, 1, 0.5}, {9, 1, 0.5}, {9, 10, 0.5}}},
-        {"coincident points", {{0, 0, 0}, {0, 0, 0}, {10, 0, 0}, {10, 0, 0}}, 1,
+        {"coincident points",
+         {{0, 0, 0}, {0, 0, 0}, {10, 0, 0}, {10, 0, 0}},
+         1,
          {{0, 1, 0.5}, {0, 1, 0.5}, {10, 1, 0.5}, {10, 1, 0.5}}},
         {"turn-back", {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, 1, {{0, 1, 0.5}, {10, 1, 0.5}, {0, -1, 0.5}}},
         {"one point", {{3, 4, 5}}, 1, {{4, 4, 5.5}}},
@@ -294,7 +305,8 @@ TEST_F(Road, DegenerateSectionsAndLinesMakeNoBrokenGeometry) {
         EXPECT_TRUE(std::isfinite(r.cutVolume) && std::isfinite(r.fillVolume)) << c.what;
         ASSERT_NE(r.body, nullptr) << c.what;
         for (const D3Face& f : r.body->faces) {
-            EXPECT_TRUE(std::isfinite(f.normal[0]) && std::isfinite(f.normal[1]) && std::isfinite(f.normal[2]))
+            EXPECT_TRUE(std::isfinite(f.normal[0]) && std::isfinite(f.normal[1]) &&
+                        std::isfinite(f.normal[2]))
                 << c.what;
             for (const D3Point& p : f.points)
                 EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what;
@@ -323,10 +335,13 @@ TEST_F(Road, ErrorFallsWithTheDepthImageResolution) {
             g3SetGroundPixelResolution(resolution);
             G3RoadResult r;
             ASSERT_EQ(g3Road(kCentre, section(), r), 1);
-            auto error = [](double got, double exact) { return exact > 0 ? std::fabs(got - exact) / exact : got; };
+            auto error = [](double got, double exact) {
+                return exact > 0 ? std::fabs(got - exact) / exact : got;
+            };
             const double cutError = error(r.cutVolume, g.cut), fillError = error(r.fillVolume, g.fill);
             std::printf("%-8s %4d: cut %10.4f of %10.4f (%.4f %%), fill %10.4f of %10.4f (%.4f %%)\n", g.what,
-                        resolution, r.cutVolume, g.cut, 100 * cutError, r.fillVolume, g.fill, 100 * fillError);
+                        resolution, r.cutVolume, g.cut, 100 * cutError, r.fillVolume, g.fill,
+                        100 * fillError);
             if (resolution >= 512) {
                 EXPECT_LT(cutError, 0.01) << g.what << " " << resolution;
                 EXPECT_LT(fillError, 0.01) << g.what << " " << resolution;

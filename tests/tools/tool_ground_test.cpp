@@ -33,8 +33,8 @@ TEST(VistraToolGroundHeight, DemoTerrainHeightsAndNoGroundOutsideIt) {
     std::string out;
     // Corners of the demo terrain's 5 m grid, with their heights as demo.geo gives them, and a point
     // beyond the landscape.
-    ASSERT_EQ(runTool({"ground-height", "--env", "odbms.set", "odb/scene/demo.scn", "--at", "35005,12005", "--at",
-                       "35060,12010", "--at", "35190,12195", "--at", "35300,12000"},
+    ASSERT_EQ(runTool({"ground-height", "--env", "odbms.set", "odb/scene/demo.scn", "--at", "35005,12005",
+                       "--at", "35060,12010", "--at", "35190,12195", "--at", "35300,12000"},
                       scratch, out),
               0)
         << readWhole(scratch.file("stderr.txt"));
@@ -51,9 +51,13 @@ TEST(VistraToolGroundHeight, DemoTerrainHeightsAndNoGroundOutsideIt) {
 TEST(VistraToolGroundHeight, ADocumentWithoutGroundAndBadPointsAreRefused) {
     TempDir scratch;
     std::string out;
-    EXPECT_EQ(runTool({"ground-height", "--env", "odbms.set", "odb/geometry/house.geo", "--at", "0,0"}, scratch, out), 1);
+    EXPECT_EQ(runTool({"ground-height", "--env", "odbms.set", "odb/geometry/house.geo", "--at", "0,0"},
+                      scratch, out),
+              1);
     EXPECT_EQ(out, "no ground\n");
     EXPECT_NE(readWhole(scratch.file("stderr.txt")).find("no ground"), std::string::npos);
-    EXPECT_EQ(runTool({"ground-height", "--env", "odbms.set", "odb/scene/demo.scn", "--at", "1;2"}, scratch, out), 2);
+    EXPECT_EQ(
+        runTool({"ground-height", "--env", "odbms.set", "odb/scene/demo.scn", "--at", "1;2"}, scratch, out),
+        2);
     EXPECT_EQ(runTool({"ground-height", "--env", "odbms.set", "odb/scene/demo.scn"}, scratch, out), 2);
 }

@@ -55,7 +55,8 @@ int toolGroundHeight(const ToolArgs& rawArgs) {
             if (a == "--scene") {
                 char* end = nullptr;
                 const long n = std::strtol(v.c_str(), &end, 10);
-                if (v.empty() || *end || n < 1 || n > 100000) return usageError("--scene takes a scene number from 1");
+                if (v.empty() || *end || n < 1 || n > 100000)
+                    return usageError("--scene takes a scene number from 1");
                 scene = static_cast<int>(n);
                 continue;
             }

@@ -32,9 +32,11 @@ bool createRoadShape(std::span<const D3Vector> line, const G3RoadSettings& setti
                      std::vector<RoadStrip>& strips);
 // Draws the strips of the deck and of one kind of slope (cut or fill) into a depth image over the
 // ground's extent and height range. False when the offscreen drawing fails.
-bool getDepth(const std::vector<RoadStrip>& strips, bool cut, const G3GroundPixel& ground, G3GroundPixel& out);
+bool getDepth(const std::vector<RoadStrip>& strips, bool cut, const G3GroundPixel& ground,
+              G3GroundPixel& out);
 // Keeps either the cut or the fill quad of each stage, segment and side: the one nearer the ground.
-void chooseCutOrFill(std::vector<RoadStrip>& strips, const G3RoadSettings& settings, const G3GroundPixel& ground);
+void chooseCutOrFill(std::vector<RoadStrip>& strips, const G3RoadSettings& settings,
+                     const G3GroundPixel& ground);
 // The body's faces, each slope and berm trimmed where it meets the ground, in a new group.
 D3Group* createBodyFaces(const std::vector<RoadStrip>& strips, const G3RoadSettings& settings,
                          const G3GroundPixel& ground);

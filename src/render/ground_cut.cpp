@@ -95,7 +95,41 @@ void interpolate(const D3Face& face, const FaceFrame& f, double x, double y, D3P
     out.r = mix(&D3Point::r), out.g = mix(&D3Point::g), out.b = mix(&D3Point::b), out.a = mix(&D3Point::a);
 }
 
+// Counts of marked pixels over rectangles of the footprint mask, each in constant time.
+class MaskCounts {
+public:
+    MaskCounts(const std::vector<unsigned char>& mask, const G3GroundPixel& g)
+        : g_(g), w_(g.width), h_(g.height) {
+        sums_.assign(static_cast<std::size_t>(w_ + 1) * (h_ + 1), 0);
+        if (mask.size() < static_cast<std::size_t>(w_) * h_) return;
+        for (int j = 0; j < h_; ++j)
+            for (int i = 0; i < w_; ++i)
+                at(i + 1, j + 1) =
+                    at(i, j + 1) + at(i + 1, j) - at(i, j) + mask[static_cast<std::size_t>(j) * w_ + i];
+    }
+    // Whether a marked pixel lies within one pixel of the plan box.
+    bool touches(const Box2& b) const {
+        const double dx = (g_.right - g_.left) / w_, dy = (g_.top - g_.bottom) / h_;
+        const double i0 = std::floor((b.xmin - g_.left) / dx) - 1,
+                     i1 = std::floor((b.xmax - g_.left) / dx) + 1;
+        const double j0 = std::floor((b.ymin - g_.bottom) / dy) - 1,
+                     j1 = std::floor((b.ymax - g_.bottom) / dy) + 1;
+        if (!(i1 >= 0 && j1 >= 0 && i0 < w_ && j0 < h_)) return false;
+        const int a = static_cast<int>(std::max(i0, 0.0)), c = static_cast<int>(std::min(i1, w_ - 1.0)) + 1;
+        const int e = static_cast<int>(std::max(j0, 0.0)), f = static_cast<int>(std::min(j1, h_ - 1.0)) + 1;
+        return at(c, f) - at(a, f) - at(c, e) + at(a, e) > 0;
+    }
+
+private:
+    long long& at(int i, int j) { return sums_[static_cast<std::size_t>(j) * (w_ + 1) + i]; }
+    long long at(int i, int j) const { return sums_[static_cast<std::size_t>(j) * (w_ + 1) + i]; }
+    const G3GroundPixel& g_;
+    int w_, h_;
+    std::vector<long long> sums_;
+};
+
 struct Cutter {
+    const MaskCounts* counts = nullptr;
     std::vector<U3Point> outline;
     Box2 box;
     const G3GroundPixel* ground = nullptr;
@@ -112,7 +146,7 @@ bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const
     Box2 box;
     for (const U3Point& p : f.world)
         box.add(p.x, p.y);
-    if (!box.overlaps(c.box)) return false;
+    if (!box.overlaps(c.box) || !c.counts->touches(box)) return false;
     ++c.calls;
     const bool debug = g3GroundDebug();
     if (debug) std::printf("--- l_ClipFaceByFace() Call --> %d\n", c.calls);
@@ -202,9 +236,12 @@ void cutGroup(D3Group* group, const D3Matrix& toWorld, bool inGround, Cutter& c,
 
 } // namespace
 
-int cutGround(const std::vector<U3Point>& outline, const G3GroundPixel& ground) {
-    if (outline.size() < 3) return 0;
+int cutGround(const std::vector<U3Point>& outline, const std::vector<unsigned char>& mask,
+              const G3GroundPixel& ground) {
+    if (outline.size() < 3 || ground.empty()) return 0;
+    const MaskCounts counts(mask, ground);
     Cutter c;
+    c.counts = &counts;
     c.outline = outline;
     c.ground = &ground;
     for (const U3Point& p : outline)

@@ -160,7 +160,7 @@ int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3R
     result.outlinePoints = static_cast<int>(outline.size());
     if (!settings.changeModel) return 1;
     g3detail::chooseCutOrFill(strips, settings, ground);
-    if (outline.size() >= 3) result.groundFacesChanged = g3detail::cutGround(outline, ground);
+    if (outline.size() >= 3) result.groundFacesChanged = g3detail::cutGround(outline, mask, ground);
     result.body = g3detail::createBodyFaces(strips, settings, ground);
     d3NoteModelChange();
     return 1;

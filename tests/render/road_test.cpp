@@ -181,6 +181,43 @@ TEST_F(Road, BodyOnOneGroundFaceLeavesThatFaceWithAHoleAtItsOwnHeights) {
     EXPECT_NEAR(ymin, -10, 0.25);
 }
 
+TEST_F(Road, AGroundOfManyFacesLosesExactlyTheFootprint) {
+    // A 20 x 20 grid of 5 m faces on the plane z = y / 4: the faces the footprint crosses are cut, those
+    // inside it go, the others stay as they were, and every piece stays on the plane.
+    const double s = 0.25;
+    D3Group* ground = group("ground", {"&GROUND"});
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 20; ++i) {
+            const double x0 = -50 + 5 * i, y0 = -50 + 5 * j, x1 = x0 + 5, y1 = y0 + 5;
+            addFace(ground, {point(x0, y0, s * y0), point(x1, y0, s * y0), point(x1, y1, s * y1),
+                             point(x0, y1, s * y1)});
+        }
+    std::vector<D3Group*> roots{ground};
+    g3SetGroups(roots);
+    G3RoadResult r;
+    ASSERT_EQ(g3Road(kCentre, section(), r), 1);
+    double area = 0;
+    int untouched = 0;
+    for (const D3Face& f : ground->faces) {
+        const std::size_t n = f.points.size();
+        double twice = 0;
+        double ymin = 1e9, ymax = -1e9;
+        for (std::size_t i = 0; i < n; ++i) {
+            const D3Point &a = f.points[i], &b = f.points[(i + 1) % n];
+            twice += a.x * b.y - b.x * a.y; // seam edges are walked both ways and cancel
+            EXPECT_NEAR(a.z, s * a.y, 1e-9);
+            ymin = std::min(ymin, a.y), ymax = std::max(ymax, a.y);
+        }
+        area += twice / 2;
+        untouched += n == 4 && (ymin >= 10 || ymax <= -15);
+    }
+    // Faces wholly beyond the slopes' ground lines (y 6.67 and -10), with a pixel to spare.
+    EXPECT_EQ(untouched, 20 * 8 + 20 * 7);
+    const double footprint = 2 * 30.6 * (5 / 0.75 + 10);
+    EXPECT_NEAR(area, 100.0 * 100.0 - footprint, 0.02 * footprint);
+    EXPECT_GT(r.groundFacesChanged, 0);
+}
+
 TEST_F(Road, BodyFacesRunFromTheRoadToTheGround) {
     groundPlane(50, [](double, double) { return -2.0; });
     G3RoadResult r;

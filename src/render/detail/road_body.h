@@ -40,8 +40,11 @@ void chooseCutOrFill(std::vector<RoadStrip>& strips, const G3RoadSettings& setti
 // The body's faces, each slope and berm trimmed where it meets the ground, in a new group.
 D3Group* createBodyFaces(const std::vector<RoadStrip>& strips, const G3RoadSettings& settings,
                          const G3GroundPixel& ground);
-// Cuts the outline (in plan) out of every face of the ground groups and the groups below them.
-// Returns the number of faces replaced or removed.
-int cutGround(const std::vector<U3Point>& outline, const G3GroundPixel& ground);
+// Cuts the outline (in plan) out of every face of the ground groups and the groups below them. The
+// outline runs along the border of the marked pixels of `mask` (the ground's pixel grid), so a face
+// whose plan box holds no marked pixel is left alone without clipping it. Returns the number of faces
+// replaced or removed.
+int cutGround(const std::vector<U3Point>& outline, const std::vector<unsigned char>& mask,
+              const G3GroundPixel& ground);
 
 } // namespace g3detail

@@ -97,6 +97,7 @@ void g3Reset() {
     g3detail::forgetFingerprints();
     g3detail::forgetFaceHierarchies();
     g3ResetPathOverlay();
+    g3detail::resetGroundPixel();
 }
 
 int g3CreateDrawarea() {

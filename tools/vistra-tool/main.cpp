@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
     if (command == "sun") return toolSun(args);
     if (command == "refs") return toolRefs(args);
     if (command == "solid") return toolSolid(args);
+    if (command == "ground-height") return toolGroundHeight(args);
     return usageError("unknown command '" + command + "'");
 }

@@ -18,6 +18,7 @@ int toolMovie(const ToolArgs& args);
 int toolSun(const ToolArgs& args);
 int toolRefs(const ToolArgs& args);
 int toolSolid(const ToolArgs& args);
+int toolGroundHeight(const ToolArgs& args);
 
 // Sets ORVEN_ENV from "--env FILE" wherever it stands and removes it from `args`; false (with a
 // usage message) when FILE is missing.

@@ -44,6 +44,9 @@ void forgetContext(const Wg3Context* context);
 // Whether a context noted as current still is.
 bool hasCurrentContext();
 
+// Forgets an offscreen ground pass left open and the ground pixel resolution (ground_pixel.cpp).
+void resetGroundPixel();
+
 // The sample-area side of a surface going away.
 void sampleSurfaceDestroyed(Wg3Surface* surface);
 

@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
     if (command == "refs") return toolRefs(args);
     if (command == "solid") return toolSolid(args);
     if (command == "ground-height") return toolGroundHeight(args);
+    if (command == "road") return toolRoad(args);
     return usageError("unknown command '" + command + "'");
 }

@@ -19,6 +19,7 @@ int toolSun(const ToolArgs& args);
 int toolRefs(const ToolArgs& args);
 int toolSolid(const ToolArgs& args);
 int toolGroundHeight(const ToolArgs& args);
+int toolRoad(const ToolArgs& args);
 
 // Sets ORVEN_ENV from "--env FILE" wherever it stands and removes it from `args`; false (with a
 // usage message) when FILE is missing.

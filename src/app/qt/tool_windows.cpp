@@ -10,6 +10,7 @@
 #include "app/qt/save_dialog.h"
 #include "app/qt/scene_dialogs.h"
 #include "app/qt/settings_dialog.h"
+#include "app/qt/shape_windows.h"
 #include "app/qt/vistra_view.h"
 #include "app/qt/walk_windows.h"
 #include "env/config/environment.h"
@@ -199,6 +200,7 @@ const std::vector<ToolWindowModule>& toolWindowModules() {
         {"grid", installGridWindow},         {"scene choice", installSceneChoice}, {"settings", installSettings},
         {"jpeg output", installJpegOutput},
         {"path", installPathWindow},         {"light", installLightWindow},
+        {"road", installRoadWindows},        {"plane", installPlaneWindow},
     };
     return modules;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/main_state.h"
 #include "env/config/environment.h"
+#include "generators/section_files.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 

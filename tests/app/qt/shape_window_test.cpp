@@ -55,7 +55,8 @@ QPoint pixelOf(const D3Vector& p) {
 }
 
 bool hasString(const D3Group* g, const std::string& s) {
-    return std::find(g->strings.begin(), g->strings.end(), s) != g->strings.end();
+    const D3StringList* list = d3GetGroupStrings(g);
+    return list && std::find(list->strings.begin(), list->strings.end(), s) != list->strings.end();
 }
 
 double signedArea(const D3Face& f) {

@@ -59,6 +59,12 @@ bool hasString(const D3Group* g, const std::string& s) {
     return list && std::find(list->strings.begin(), list->strings.end(), s) != list->strings.end();
 }
 
+std::string testFile(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().toStdString();
+}
+
 double signedArea(const D3Face& f) {
     double twice = 0;
     for (std::size_t i = 0, n = f.points.size(); i < n; ++i) {
@@ -203,6 +209,20 @@ private Q_SLOTS:
         QCOMPARE(pad->faces.size(), 1);
         QVERIFY(signedArea(*pad->faces.front()) > 0);
         QVERIFY(g3GetGroups().front()->children.back()->child == pad);
+        // ">" writes the points to pnts.dat and shows it; "<" reads them back.
+        ui_.clear();
+        plane_->findChild<QPushButton*>("planeSavePoints")->click();
+        QCOMPARE(ui_.files.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(ui_.files.front().path).endsWith("pnts.dat"));
+        const QString pnts = QString::fromUtf8(QByteArray::fromStdString(testFile(ui_.files.front().path)));
+        QVERIFY(pnts.startsWith(QString::fromUtf8("4 個の点が入力されている")));
+        const std::vector<PlanePoint> entered = plane_->model().points;
+        plane_->model().points.clear();
+        plane_->findChild<QPushButton*>("planeLoadPoints")->click();
+        QCOMPARE(plane_->model().points.size(), entered.size());
+        for (std::size_t i = 0; i < entered.size(); ++i) // written with three decimals
+            QVERIFY(std::abs(plane_->model().points[i].x - entered[i].x) <= 0.0005 &&
+                    std::abs(plane_->model().points[i].y - entered[i].y) <= 0.0005);
         // The main window's undo takes it back.
         QVERIFY(frame_->runCommand(cmd::Undo));
         QVERIFY(d3FindGroup("pad") == nullptr);

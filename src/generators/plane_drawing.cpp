@@ -130,8 +130,12 @@ bool cutHole(PlaneDrawing& d, const PlaneTarget& t, std::vector<D3Point> hole) {
     d.made.group = t.selectedGroup;
     d.made.groupSerial = t.selectedGroup->serial;
     d.made.replaced = outer;
-    d3RemoveFace(t.selectedGroup, t.selectedFace);
-    d.made.faces.push_back(d3AddFace(t.selectedGroup, std::move(joined)));
+    // The face takes its hole in place: it keeps its place in the group and in every handle to it, and
+    // no face is freed (the document's history could not take a freed face back).
+    static_cast<D3FaceRecord&>(*t.selectedFace) = std::move(joined);
+    d3RecomputeGroupBox(t.selectedGroup);
+    d3NoteModelChange();
+    d.made.faces.push_back(t.selectedFace);
     if (d.makeSolid) {
         z3Message(5366);
         double cx = 0, cy = 0;
@@ -261,9 +265,14 @@ bool planeUndo(PlaneDrawing& d) {
         for (const D3Face* f : made.faces) d3RemoveFace(made.group, f);
         break;
     case PlaneDrawing::Made::Kind::Hole:
-        for (const D3Face* f : made.faces)
-            if (faceInGroup(made.group, f)) d3RemoveFace(made.group, f);
-        d3AddFace(made.group, std::move(made.replaced));
+        // The first face is the holed one, back to what it was; the rest are the hole's walls.
+        for (std::size_t i = 1; i < made.faces.size(); ++i)
+            if (faceInGroup(made.group, made.faces[i])) d3RemoveFace(made.group, made.faces[i]);
+        if (!made.faces.empty() && faceInGroup(made.group, made.faces.front())) {
+            static_cast<D3FaceRecord&>(*const_cast<D3Face*>(made.faces.front())) = std::move(made.replaced);
+            d3RecomputeGroupBox(made.group);
+            d3NoteModelChange();
+        }
         break;
     case PlaneDrawing::Made::Kind::None: break;
     }

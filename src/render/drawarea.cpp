@@ -1,5 +1,6 @@
 #include "render/drawarea.h"
 #include "render/path_overlay.h"
+#include "render/sketch_overlay.h"
 
 #include "env/config/environment.h"
 #include "platform/ui.h"
@@ -98,6 +99,7 @@ void g3Reset() {
     g3detail::forgetFaceHierarchies();
     g3ResetPathOverlay();
     g3detail::resetGroundPixel();
+    g3ResetSketchOverlay();
 }
 
 int g3CreateDrawarea() {

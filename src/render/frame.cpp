@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "render/path_overlay.h"
+#include "render/sketch_overlay.h"
 #include "platform/ui.h"
 #include "render/overlays.h"
 #include "render/scene_draw.h"
@@ -68,6 +69,7 @@ void g3Draw() {
     // The drawer may have switched draw areas; the overlays belong to the one being drawn.
     if (!g3CurrentDrawareaRecord()) return;
     g3DrawPathOverlay();
+    g3DrawSketchOverlay();
     g3DrawCameraMarker();
     g3DrawScaleBar();
     g3DrawRubberBand();

@@ -103,7 +103,9 @@ void installFileCommands(AppCore& core) {
     // opens the one of the command that opened it, and vistra-tool lists them.
     for (const auto& [id, file] : {std::pair{cmd::MoveRotateScale, "Editmove.txt"}, std::pair{cmd::MaterialWindow, "Material.txt"},
                                    std::pair{cmd::TimeWindow, "Time.txt"}, std::pair{cmd::Grid, "Grid.txt"},
-                                   std::pair{32776, "Keiro.txt"}, std::pair{32802, "Gydlg.txt"}})
+                                   std::pair{32776, "Keiro.txt"}, std::pair{32802, "Gydlg.txt"},
+                                   std::pair{32794, "Roadwnd.txt"}, std::pair{32796, "Roadwnd.txt"},
+                                   std::pair{32819, "Planewnd.txt"}})
         if (Command* command = c.find(id)) command->help = file;
     c.add(cmd::About, [] {
         uiMessageBox("Vistra 2.07(NV)\n3次元景観作成プログラム", "バージョン情報", MbButtons::Ok, MbIcon::Information);

@@ -11,6 +11,7 @@
 #include "app/qt/scene_dialogs.h"
 #include "app/qt/settings_dialog.h"
 #include "app/qt/solid_dialogs.h"
+#include "app/qt/shape_windows.h"
 #include "app/qt/vistra_view.h"
 #include "app/qt/walk_windows.h"
 #include "env/config/environment.h"
@@ -200,6 +201,7 @@ const std::vector<ToolWindowModule>& toolWindowModules() {
         {"grid", installGridWindow},         {"scene choice", installSceneChoice}, {"settings", installSettings},
         {"jpeg output", installJpegOutput},  {"solids", installSolidWindows},
         {"path", installPathWindow},         {"light", installLightWindow},
+        {"road", installRoadWindows},        {"plane", installPlaneWindow},
     };
     return modules;
 }

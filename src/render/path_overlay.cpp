@@ -4,7 +4,6 @@
 
 #include "state.h"
 
-#include <GL/gl.h>
 
 namespace {
 
@@ -36,25 +35,5 @@ void g3DrawPathOverlay() {
         return;
     const PathOverlay& o = overlay();
     if (o.controls.empty() && o.frames.empty()) return;
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    if (o.frames.size() >= 2) {
-        glLineWidth(2);
-        glColor4fv(a->colors[G3_COLOR_PATH_LINE].data());
-        glBegin(GL_LINE_STRIP);
-        for (const D3Vector& p : o.frames)
-            glVertex3d(p.x, p.y, p.z);
-        glEnd();
-    }
-    glPointSize(7);
-    glColor4fv(a->colors[G3_COLOR_PATH_MARKER].data());
-    glBegin(GL_POINTS);
-    for (const D3Vector& p : o.controls)
-        glVertex3d(p.x, p.y, p.z);
-    glEnd();
-    glPointSize(1);
-    glLineWidth(1);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
+    g3detail::drawPlanMarks(*a, o.frames, false, o.controls);
 }

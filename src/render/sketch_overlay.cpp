@@ -26,21 +26,26 @@ void g3DrawSketchOverlay() {
     if (!a || !g3detail::hasCurrentContext() || a->viewMode == G3_VIEW_PERSPECTIVE) return;
     const G3Sketch& s = sketch();
     if (s.points.empty() && s.line.empty()) return;
+    g3detail::drawPlanMarks(*a, s.line, s.closed, s.points);
+}
+
+void g3detail::drawPlanMarks(const G3Drawarea& a, const std::vector<D3Vector>& line, bool closed,
+                             const std::vector<D3Vector>& points) {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
-    if (s.line.size() >= 2) {
+    if (line.size() >= 2) {
         glLineWidth(2);
-        glColor4fv(a->colors[G3_COLOR_PATH_LINE].data());
-        glBegin(s.closed ? GL_LINE_LOOP : GL_LINE_STRIP);
-        for (const D3Vector& p : s.line)
+        glColor4fv(a.colors[G3_COLOR_PATH_LINE].data());
+        glBegin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+        for (const D3Vector& p : line)
             glVertex3d(p.x, p.y, p.z);
         glEnd();
     }
     glPointSize(7);
-    glColor4fv(a->colors[G3_COLOR_PATH_MARKER].data());
+    glColor4fv(a.colors[G3_COLOR_PATH_MARKER].data());
     glBegin(GL_POINTS);
-    for (const D3Vector& p : s.points)
+    for (const D3Vector& p : points)
         glVertex3d(p.x, p.y, p.z);
     glEnd();
     glPointSize(1);

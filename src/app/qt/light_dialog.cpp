@@ -1,5 +1,6 @@
 #include "app/qt/light_dialog.h"
 
+#include "app/qt/form_widgets.h"
 #include "app/core/main_state.h"
 #include "env/config/message_catalogue.h"
 #include "platform/ui.h"
@@ -29,14 +30,6 @@ QLineEdit* edit(QWidget* parent, QGridLayout* grid, int row, int column, const c
     return e;
 }
 
-QPushButton* button(QWidget* parent, QBoxLayout* layout, const char* label, const char* id) {
-    auto* b = new QPushButton(QString::fromUtf8(label), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
 std::string text(const QLineEdit* e) { return e->text().toStdString(); }
 
 } // namespace
@@ -61,7 +54,7 @@ CLightDialog::CLightDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hook
     year_ = edit(sun, sunGrid, 4, 0, "年", "lightYear");
     zone_ = edit(sun, sunGrid, 4, 2, "時差 (UTC+)", "lightZone");
     auto* computeRow = new QHBoxLayout;
-    connect(button(sun, computeRow, "計算実行", "lightCompute"), &QPushButton::clicked, this, [this] { compute(); });
+    connect(formButton(sun, computeRow, "計算実行", "lightCompute"), &QPushButton::clicked, this, [this] { compute(); });
     sunGrid->addLayout(computeRow, 5, 0, 1, 4);
     connect(accurate_, &QCheckBox::toggled, this, [this](bool on) {
         year_->setEnabled(on);
@@ -109,22 +102,22 @@ CLightDialog::CLightDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hook
     list_->setObjectName("lightList");
     unitLayout->addWidget(list_);
     auto* listButtons = new QHBoxLayout;
-    connect(button(unit, listButtons, "追加", "lightAdd"), &QPushButton::clicked, this, [this] { addLight(); });
-    connect(button(unit, listButtons, "変更", "lightReplace"), &QPushButton::clicked, this, [this] { replaceLight(); });
-    connect(button(unit, listButtons, "削除", "lightRemove"), &QPushButton::clicked, this, [this] { removeLight(); });
+    connect(formButton(unit, listButtons, "追加", "lightAdd"), &QPushButton::clicked, this, [this] { addLight(); });
+    connect(formButton(unit, listButtons, "変更", "lightReplace"), &QPushButton::clicked, this, [this] { replaceLight(); });
+    connect(formButton(unit, listButtons, "削除", "lightRemove"), &QPushButton::clicked, this, [this] { removeLight(); });
     unitLayout->addLayout(listButtons);
     auto* fileButtons = new QHBoxLayout;
-    connect(button(unit, fileButtons, "光源読込...", "lightLoad"), &QPushButton::clicked, this, [this] {
+    connect(formButton(unit, fileButtons, "光源読込...", "lightLoad"), &QPushButton::clicked, this, [this] {
         if (!hooks_.askFile) return;
         const std::string f = hooks_.askFile(false, "光源読込");
         if (!f.empty()) loadFile(f);
     });
-    connect(button(unit, fileButtons, "保存", "lightSave"), &QPushButton::clicked, this, [this] {
+    connect(formButton(unit, fileButtons, "保存", "lightSave"), &QPushButton::clicked, this, [this] {
         std::string f = file_;
         if (f.empty() && hooks_.askFile) f = hooks_.askFile(true, "光源保存");
         if (!f.empty()) saveFile(f);
     });
-    connect(button(unit, fileButtons, "名前を付けて保存...", "lightSaveAs"), &QPushButton::clicked, this, [this] {
+    connect(formButton(unit, fileButtons, "名前を付けて保存...", "lightSaveAs"), &QPushButton::clicked, this, [this] {
         if (!hooks_.askFile) return;
         const std::string f = hooks_.askFile(true, "光源保存");
         if (!f.empty()) saveFile(f);
@@ -137,9 +130,9 @@ CLightDialog::CLightDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hook
     });
 
     auto* bottom = new QHBoxLayout;
-    connect(button(this, bottom, "適用", "lightApply"), &QPushButton::clicked, this, [this] { apply(); });
-    connect(button(this, bottom, "閉じる", "lightClose"), &QPushButton::clicked, this, &QDialog::hide);
-    connect(button(this, bottom, "ヘルプ", "lightHelp"), &QPushButton::clicked, this,
+    connect(formButton(this, bottom, "適用", "lightApply"), &QPushButton::clicked, this, [this] { apply(); });
+    connect(formButton(this, bottom, "閉じる", "lightClose"), &QPushButton::clicked, this, &QDialog::hide);
+    connect(formButton(this, bottom, "ヘルプ", "lightHelp"), &QPushButton::clicked, this,
             [] { showWindowHelp("Gydlg.txt", kCaption); });
     top->addLayout(bottom);
 

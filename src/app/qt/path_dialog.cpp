@@ -1,5 +1,6 @@
 #include "app/qt/path_dialog.h"
 
+#include "app/qt/form_widgets.h"
 #include "app/core/main_state.h"
 #include "image/image.h"
 #include "platform/ui.h"
@@ -28,14 +29,6 @@ const char* const kPathFilter = "経路ファイル (*.geo *.GEO)";
 const char* const kMovieFilter = "動画ファイル (*.avi *.mp4)";
 
 QString u8(const std::string& s) { return QString::fromStdString(s); }
-
-QPushButton* button(QWidget* parent, QBoxLayout* layout, const char* label, const char* id) {
-    auto* b = new QPushButton(QString::fromUtf8(label), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 } // namespace
 
@@ -83,15 +76,15 @@ CPathDialog::CPathDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
     }
     pointsLayout->addLayout(typedRow);
     auto* pointButtons = new QHBoxLayout;
-    addButton_ = button(points, pointButtons, "追加", "pathAdd");
+    addButton_ = formButton(points, pointButtons, "追加", "pathAdd");
     addButton_->setCheckable(true);
     addButton_->setToolTip(QString::fromUtf8("押している間、平面図のクリックで点を追加します"));
-    connect(button(points, pointButtons, "入力", "pathAddTyped"), &QPushButton::clicked, this, &CPathDialog::addTyped);
-    connect(button(points, pointButtons, "変更", "pathReplace"), &QPushButton::clicked, this,
+    connect(formButton(points, pointButtons, "入力", "pathAddTyped"), &QPushButton::clicked, this, &CPathDialog::addTyped);
+    connect(formButton(points, pointButtons, "変更", "pathReplace"), &QPushButton::clicked, this,
             &CPathDialog::replaceSelected);
-    connect(button(points, pointButtons, "点を削除", "pathDeleteSelected"), &QPushButton::clicked, this,
+    connect(formButton(points, pointButtons, "点を削除", "pathDeleteSelected"), &QPushButton::clicked, this,
             &CPathDialog::deleteSelected);
-    connect(button(points, pointButtons, "削除", "pathDeleteLast"), &QPushButton::clicked, this,
+    connect(formButton(points, pointButtons, "削除", "pathDeleteLast"), &QPushButton::clicked, this,
             &CPathDialog::deleteLast);
     pointsLayout->addLayout(pointButtons);
     top->addWidget(points);
@@ -165,11 +158,11 @@ CPathDialog::CPathDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
 
     // Playback and the remote.
     auto* play = new QHBoxLayout;
-    back_ = button(this, play, "◀◀ 戻る", "pathBack");
-    play_ = button(this, play, "▶ 再生", "pathPlay");
-    pause_ = button(this, play, "❚❚ 一時停止", "pathPause");
-    stop_ = button(this, play, "■ 停止", "pathStop");
-    forward_ = button(this, play, "送る ▶▶", "pathForward");
+    back_ = formButton(this, play, "◀◀ 戻る", "pathBack");
+    play_ = formButton(this, play, "▶ 再生", "pathPlay");
+    pause_ = formButton(this, play, "❚❚ 一時停止", "pathPause");
+    stop_ = formButton(this, play, "■ 停止", "pathStop");
+    forward_ = formButton(this, play, "送る ▶▶", "pathForward");
     state_ = new QLabel(this);
     state_->setObjectName("pathState");
     play->addWidget(state_);
@@ -216,8 +209,8 @@ CPathDialog::CPathDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hooks_
     ratio_->setObjectName("pathRatio");
     ratio_->setToolTip(QString::fromUtf8("動画は 30 / 駒落比 コマ毎秒で再生されます (1 以上の整数)"));
     movie->addWidget(ratio_);
-    connect(button(this, movie, "動画保存...", "pathRecord"), &QPushButton::clicked, this, &CPathDialog::recordMovie);
-    connect(button(this, movie, "閉じる", "pathClose"), &QPushButton::clicked, this, &CPathDialog::reject);
+    connect(formButton(this, movie, "動画保存...", "pathRecord"), &QPushButton::clicked, this, &CPathDialog::recordMovie);
+    connect(formButton(this, movie, "閉じる", "pathClose"), &QPushButton::clicked, this, &CPathDialog::reject);
     top->addLayout(movie);
 
     // The player runs on the walk timer; the buttons and the frame shown follow it here.

@@ -1,5 +1,6 @@
 #include "app/qt/plane_dialog.h"
 
+#include "app/qt/form_widgets.h"
 #include "app/core/main_state.h"
 #include "app/core/undo_stack.h"
 #include "env/config/message_catalogue.h"
@@ -22,14 +23,6 @@ namespace {
 
 const char* const kCaption = "平面作成";
 const char* const kGeoFilter = "形状ファイル (*.geo *.GEO)";
-
-QPushButton* button(QWidget* parent, QBoxLayout* layout, const char* label, const char* id) {
-    auto* b = new QPushButton(QString::fromUtf8(label), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 void say(const std::string& text) { uiMessageBox(text, kCaption, MbButtons::Ok, MbIcon::Exclamation); }
 
@@ -99,19 +92,19 @@ CPlaneDialog::CPlaneDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hook
     count_->setObjectName("planeCount");
     top->addWidget(count_);
     auto* points = new QHBoxLayout;
-    connect(button(this, points, "次入力", "planeNext"), &QPushButton::clicked, this, &CPlaneDialog::nextInput);
-    connect(button(this, points, "点取消", "planeCancelPoint"), &QPushButton::clicked, this,
+    connect(formButton(this, points, "次入力", "planeNext"), &QPushButton::clicked, this, &CPlaneDialog::nextInput);
+    connect(formButton(this, points, "点取消", "planeCancelPoint"), &QPushButton::clicked, this,
             &CPlaneDialog::cancelPoint);
-    connect(button(this, points, ">", "planeSavePoints"), &QPushButton::clicked, this, &CPlaneDialog::savePoints);
-    connect(button(this, points, "<", "planeLoadPoints"), &QPushButton::clicked, this, &CPlaneDialog::loadPoints);
+    connect(formButton(this, points, ">", "planeSavePoints"), &QPushButton::clicked, this, &CPlaneDialog::savePoints);
+    connect(formButton(this, points, "<", "planeLoadPoints"), &QPushButton::clicked, this, &CPlaneDialog::loadPoints);
     top->addLayout(points);
     auto* run = new QHBoxLayout;
-    connect(button(this, run, "実行", "planeExecute"), &QPushButton::clicked, this, &CPlaneDialog::execute);
-    undo_ = button(this, run, "取消", "planeUndo");
+    connect(formButton(this, run, "実行", "planeExecute"), &QPushButton::clicked, this, &CPlaneDialog::execute);
+    undo_ = formButton(this, run, "取消", "planeUndo");
     connect(undo_, &QPushButton::clicked, this, &CPlaneDialog::undo);
-    next_ = button(this, run, "次作成", "planeNextCreate");
+    next_ = formButton(this, run, "次作成", "planeNextCreate");
     connect(next_, &QPushButton::clicked, this, &CPlaneDialog::nextCreate);
-    connect(button(this, run, "閉じる", "planeClose"), &QPushButton::clicked, this, &CPlaneDialog::reject);
+    connect(formButton(this, run, "閉じる", "planeClose"), &QPushButton::clicked, this, &CPlaneDialog::reject);
     top->addLayout(run);
 
     connect(solid_, &QCheckBox::toggled, height_, &QWidget::setEnabled);

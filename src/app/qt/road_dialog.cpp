@@ -1,5 +1,6 @@
 #include "app/qt/road_dialog.h"
 
+#include "app/qt/form_widgets.h"
 #include "app/core/main_state.h"
 #include "env/config/environment.h"
 #include "generators/section_files.h"
@@ -27,14 +28,6 @@ const char* const kPathFilter = "軌跡ファイル (*.geo *.GEO)";
 const char* const kSectionFilter = "断面ファイル (*.geo *.GEO)";
 
 QString u8(const std::string& s) { return QString::fromStdString(s); }
-
-QPushButton* button(QWidget* parent, QBoxLayout* layout, const char* label, const char* id) {
-    auto* b = new QPushButton(QString::fromUtf8(label), parent);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 QLineEdit* field(QWidget* parent, const char* id, const QString& text = {}) {
     auto* f = new QLineEdit(text, parent);
@@ -105,12 +98,12 @@ CRoadDialog::CRoadDialog(RoadMode mode, Hooks hooks, QWidget* parent)
     top->addLayout(grid);
 
     auto* points = new QHBoxLayout;
-    connect(button(this, points, "次入力", "roadNext"), &QPushButton::clicked, this, &CRoadDialog::nextInput);
-    connect(button(this, points, "点取消", "roadCancelPoint"), &QPushButton::clicked, this, &CRoadDialog::cancelPoint);
+    connect(formButton(this, points, "次入力", "roadNext"), &QPushButton::clicked, this, &CRoadDialog::nextInput);
+    connect(formButton(this, points, "点取消", "roadCancelPoint"), &QPushButton::clicked, this, &CRoadDialog::cancelPoint);
     top->addLayout(points);
 
     auto* sectionRow = new QHBoxLayout;
-    connect(button(this, sectionRow, "断面選択...", "roadSection"), &QPushButton::clicked, this,
+    connect(formButton(this, sectionRow, "断面選択...", "roadSection"), &QPushButton::clicked, this,
             &CRoadDialog::chooseSection);
     section_ = field(this, "roadSectionName", QString::fromUtf8(ROAD_NO_SECTION));
     section_->setReadOnly(true);
@@ -128,9 +121,9 @@ CRoadDialog::CRoadDialog(RoadMode mode, Hooks hooks, QWidget* parent)
     top->addLayout(sizes);
 
     auto* run = new QHBoxLayout;
-    connect(button(this, run, "実行", "roadExecute"), &QPushButton::clicked, this, &CRoadDialog::execute);
-    connect(button(this, run, "取消", "roadCancel"), &QPushButton::clicked, this, &CRoadDialog::cancelRoad);
-    connect(button(this, run, "閉じる", "roadClose"), &QPushButton::clicked, this, &CRoadDialog::reject);
+    connect(formButton(this, run, "実行", "roadExecute"), &QPushButton::clicked, this, &CRoadDialog::execute);
+    connect(formButton(this, run, "取消", "roadCancel"), &QPushButton::clicked, this, &CRoadDialog::cancelRoad);
+    connect(formButton(this, run, "閉じる", "roadClose"), &QPushButton::clicked, this, &CRoadDialog::reject);
     top->addLayout(run);
 
     connect(type_, &QComboBox::currentIndexChanged, this, [this](int index) {

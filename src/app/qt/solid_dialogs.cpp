@@ -1,5 +1,6 @@
 #include "app/qt/solid_dialogs.h"
 
+#include "app/qt/form_widgets.h"
 #include "app/core/app_core.h"
 #include "app/core/main_state.h"
 #include "app/qt/drawing_frame.h"
@@ -27,14 +28,6 @@
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QPushButton* addButton(QBoxLayout* layout, QWidget* owner, const char* label, const char* id) {
-    auto* b = new QPushButton(QString::fromUtf8(label), owner);
-    b->setObjectName(id);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 // A field's number; NaN when it holds none, so that the dialog's checks refuse it.
 double numberIn(const QLineEdit* field) {
@@ -128,8 +121,8 @@ CSolidDialog::CSolidDialog(int kind, AppCore& core, CMainFrame& frame)
         if (kind != SOLID_BOX) {
             // The arrows copy x and y between the two centres (the axis stays upright).
             auto* arrows = new QHBoxLayout;
-            connect(addButton(arrows, this, "↓", "downButton"), &QPushButton::clicked, this, [this] { copyDown(); });
-            connect(addButton(arrows, this, "↑", "upButton"), &QPushButton::clicked, this, [this] { copyUp(); });
+            connect(formButton(this, arrows, "↓", "downButton"), &QPushButton::clicked, this, [this] { copyDown(); });
+            connect(formButton(this, arrows, "↑", "upButton"), &QPushButton::clicked, this, [this] { copyUp(); });
             arrows->addStretch();
             grid->addLayout(arrows, row++, 2, 1, 3);
         }
@@ -141,11 +134,11 @@ CSolidDialog::CSolidDialog(int kind, AppCore& core, CMainFrame& frame)
     name_ = valueRow("グループ名", "nameField", -1);
     top->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    QPushButton* okButton = addButton(buttons, this, "OK", "okButton");
+    QPushButton* okButton = formButton(this, buttons, "OK", "okButton");
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
-    connect(addButton(buttons, this, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { reject(); });
-    connect(addButton(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this, [this] { showHelp(); });
+    connect(formButton(this, buttons, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { reject(); });
+    connect(formButton(this, buttons, "ヘルプ", "helpButton"), &QPushButton::clicked, this, [this] { showHelp(); });
     top->addLayout(buttons);
     setForm(solidDefaults(kind));
 }
@@ -276,9 +269,9 @@ CSweepDialog::CSweepDialog(int kind, AppCore& core, CMainFrame& frame)
     }
     top->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    connect(addButton(buttons, this, "実行", "runButton"), &QPushButton::clicked, this, [this] { run(); });
-    connect(addButton(buttons, this, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { reject(); });
-    connect(addButton(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this, [this] {
+    connect(formButton(this, buttons, "実行", "runButton"), &QPushButton::clicked, this, [this] { run(); });
+    connect(formButton(this, buttons, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { reject(); });
+    connect(formButton(this, buttons, "ヘルプ", "helpButton"), &QPushButton::clicked, this, [this] {
         showWindowHelp(kind_ == SWEEP_TWO_FACES ? "Primswp2.txt" : "Primswp1.txt", windowTitle().toStdString());
     });
     top->addLayout(buttons);
@@ -355,15 +348,15 @@ CPolylineDialog::CPolylineDialog(AppCore& core, CMainFrame& frame) : QDialog(&fr
     grid->addWidget(name_, row++, 1);
     top->addLayout(grid);
     auto* steps = new QHBoxLayout;
-    connect(addButton(steps, this, "↑", "upButton"), &QPushButton::clicked, this, [this] { up(); });
-    connect(addButton(steps, this, "↓", "downButton"), &QPushButton::clicked, this, [this] { down(); });
-    connect(addButton(steps, this, "次入力", "nextButton"), &QPushButton::clicked, this, [this] { next(); });
-    connect(addButton(steps, this, "点削除", "deleteButton"), &QPushButton::clicked, this, [this] { deletePoint(); });
+    connect(formButton(this, steps, "↑", "upButton"), &QPushButton::clicked, this, [this] { up(); });
+    connect(formButton(this, steps, "↓", "downButton"), &QPushButton::clicked, this, [this] { down(); });
+    connect(formButton(this, steps, "次入力", "nextButton"), &QPushButton::clicked, this, [this] { next(); });
+    connect(formButton(this, steps, "点削除", "deleteButton"), &QPushButton::clicked, this, [this] { deletePoint(); });
     top->addLayout(steps);
     auto* buttons = new QHBoxLayout;
-    connect(addButton(buttons, this, "OK", "okButton"), &QPushButton::clicked, this, [this] { ok(); });
-    connect(addButton(buttons, this, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { reject(); });
-    connect(addButton(buttons, this, "ヘルプ", "helpButton"), &QPushButton::clicked, this,
+    connect(formButton(this, buttons, "OK", "okButton"), &QPushButton::clicked, this, [this] { ok(); });
+    connect(formButton(this, buttons, "キャンセル", "cancelButton"), &QPushButton::clicked, this, [this] { reject(); });
+    connect(formButton(this, buttons, "ヘルプ", "helpButton"), &QPushButton::clicked, this,
             [] { showWindowHelp("Primline.txt", "原始図形生成（線）"); });
     top->addLayout(buttons);
 }

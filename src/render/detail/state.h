@@ -66,4 +66,9 @@ public:
 // The selection mode and current candidate back to their start values.
 void resetSelection();
 
+// Marks drawn over a plan or elevation: a line (closed or open) and points, without lighting or depth,
+// in the path colours. The overlays of the tool windows (walkthrough path, road and plane sketches).
+void drawPlanMarks(const G3Drawarea& a, const std::vector<D3Vector>& line, bool closed,
+                   const std::vector<D3Vector>& points);
+
 } // namespace g3detail

@@ -34,6 +34,9 @@ struct G3RoadSettings {
     G3RoadSide cut;
     G3RoadSide fill;
     bool changeModel = true; // false: only the volumes, the model stays as it is (no body, ground uncut)
+    // false: the body's deck is made only where the ends are led to the ground, not along the centre
+    // line, where a swept section lies on it
+    bool deckAlongCentre = true;
 };
 
 struct G3RoadResult {

@@ -203,7 +203,10 @@ D3Group* createBodyFaces(const std::vector<RoadStrip>& strips, const G3RoadSetti
             if (s.dropped[i]) continue;
             const auto q = quad(s, i);
             if (s.kind == StripKind::Deck) {
-                addBodyFace(group, {q[0], q[1], q[2], q[3]}, color, material, settings.width);
+                // Quads 0 and last lead the ends to the ground; the others follow the centre line.
+                const bool alongCentre = i > 0 && i + 2 < s.inner.size();
+                if (settings.deckAlongCentre || !alongCentre)
+                    addBodyFace(group, {q[0], q[1], q[2], q[3]}, color, material, settings.width);
                 continue;
             }
             // From the road's side up (cut) or down (fill) to where the strip meets the ground.

@@ -9,6 +9,7 @@
 #include "animation/walk/path_file.h"
 #include "app/core/document.h"
 #include "env/config/environment.h"
+#include "generators/road_sweep.h"
 #include "generators/road_window.h"
 #include "geometry/model.h"
 #include "platform/paths.h"
@@ -45,18 +46,34 @@ std::optional<std::string> sectionPath(const std::string& name) {
     return std::nullopt;
 }
 
-double sectionWidth(const std::string& path, double width) {
-    if (width > 0) return width;
+// The section as the road will be built from it (scaled like the road window scales it): its width
+// and the mean height of its two outer points, where the body's slopes start.
+struct SectionEdges {
+    double width = 0;
+    double lift = 0;
+};
+
+SectionEdges sectionEdges(const std::string& path, double width, double height) {
     // Measured on a copy read beside the document's groups, and removed again.
     std::vector<D3Group*> roots;
-    double xmin = 1e300, xmax = -1e300;
     i3ReadGeometryFile(path, &roots);
-    for (D3Group* g : roots) {
-        for (const D3Face* f : roadSectionLines(g))
-            for (const D3Point& p : f->points) xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-        d3DeleteGroupAll(g);
+    D3Group* section = d3CreateGroup(d3NewGroupName(), D3_GROUP_ORDINARY, "unknown");
+    for (D3Group* g : roots) d3CreateLink(section, g);
+    roadScaleSection(section, width, height);
+    const D3Point* left = nullptr;
+    const D3Point* right = nullptr;
+    for (const D3Face* f : roadSectionLines(section))
+        for (const D3Point& p : f->points) {
+            if (!left || p.x < left->x) left = &p;
+            if (!right || p.x > right->x) right = &p;
+        }
+    SectionEdges edges;
+    if (left && right && right->x > left->x) {
+        edges.width = right->x - left->x;
+        edges.lift = (left->z + right->z) / 2;
     }
-    return xmax > xmin ? xmax - xmin : 0;
+    d3DeleteGroupAll(section);
+    return edges;
 }
 
 } // namespace
@@ -65,6 +82,7 @@ int toolRoad(const ToolArgs& rawArgs) {
     ToolArgs args = rawArgs;
     if (!takeEnvOption(args)) return usageError("--env needs a file");
     const bool keepGoing = takeFlag(args, "--keep-going");
+    const bool earthwork = takeFlag(args, "--earthwork");
     std::string file, centreFile, section, out;
     double width = 0, height = 0;
     int sceneNumber = 1;
@@ -139,16 +157,7 @@ int toolRoad(const ToolArgs& rawArgs) {
         return 1;
     }
 
-    // The volumes first, on the ground as it is (the road itself is marked as ground once built).
-    slopes.width = sectionWidth(*sectionFile, width);
-    G3RoadSettings settings = g3RoadSettingsOf(slopes);
-    settings.changeModel = false;
-    G3RoadResult volumes;
-    if (!g3RoadOffscreen(centre, settings, volumes)) {
-        std::fprintf(stderr, "vistra-tool: the cut and fill could not be measured (does the document have ground?)\n");
-        return 1;
-    }
-
+    // Where the road goes, found before anything new stands among the root groups.
     D3Group* root = nullptr;
     if (scene) {
         const std::vector<D3Group*> groups = s3GetModelGroups(document.scene()->model);
@@ -156,8 +165,41 @@ int toolRoad(const ToolArgs& rawArgs) {
     } else if (!d3GetRootGroups().empty()) {
         root = d3GetRootGroups().front();
     }
+    // The body stands on the section's outer edges, where its slopes meet the swept surface. With
+    // --earthwork it is built: the ground is cut before the road is swept, since the road is ground
+    // too and would otherwise be cut out of itself.
+    const SectionEdges edges = sectionEdges(*sectionFile, width, height);
+    if (edges.width <= 0) {
+        std::fprintf(stderr, "vistra-tool: the section %s has no width\n", sectionFile->c_str());
+        return 1;
+    }
+    slopes.width = edges.width;
+    G3RoadSettings settings = g3RoadSettingsOf(slopes);
+    settings.changeModel = earthwork;
+    settings.deckAlongCentre = false;
+    std::vector<D3Vector> bodyLine = centre;
+    for (D3Vector& p : bodyLine) p.z += edges.lift;
     Document& doc = toolDocument();
+    G3RoadResult volumes;
+    // One change, as the road window's execute is one.
     doc.beginChange();
+    const int measured = g3RoadOffscreen(bodyLine, settings, volumes);
+    if (!measured) {
+        doc.endChange("道路");
+        std::fprintf(stderr, "vistra-tool: the cut and fill could not be measured (does the document have ground?)\n");
+        return 1;
+    }
+
+    if (volumes.body) {
+        if (root) {
+            // The slopes are ground now: later roads and the walkthrough stand on them.
+            d3AppendGroupString(volumes.body, "&GROUND");
+            d3AppendGroupString(volumes.body, "切盛土");
+            d3CreateLink(root, volumes.body);
+        } else {
+            d3DeleteGroupAll(volumes.body);
+        }
+    }
     D3Group* built = roadExecute(road, *sectionFile, root);
     doc.endChange("道路");
     if (!built) return 1;

@@ -296,6 +296,7 @@ private Q_SLOTS:
         QCOMPARE(g3GetGridSpace(), 1.0);
         QCOMPARE(g3GetFlag(G3_FLAG_GRID), 0);
 
+        road_->model() = RoadWindow{};
         road_->findChild<QCheckBox*>("roadGrid")->setChecked(true);
         QTest::mouseClick(view->frame(), Qt::LeftButton, {}, viewPixelOf(view, {35012, 12031, 0}));
         const auto& controls = road_->model().controls;

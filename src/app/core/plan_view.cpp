@@ -93,7 +93,11 @@ void planViewOpen(const PlanViewSource& source) {
     g3SetViewMode(G3_VIEW_PLAN); // fits the whole scene
 }
 
-void planViewFollow(const PlanViewSource& source) { takeModel(source); }
+void planViewFollow(const PlanViewSource& source) {
+    const bool sameRoots = g3GetGroups() == source.groups;
+    takeModel(source);
+    if (!sameRoots) g3FitWholeScene();
+}
 
 bool planViewRun(int id) {
     if (!g3CurrentDrawareaRecord()) return false;

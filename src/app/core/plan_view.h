@@ -34,7 +34,7 @@ std::optional<PlanViewSource> planViewSourceOfCurrent();
 // to the scene ("初期表示" does the same again).
 void planViewOpen(const PlanViewSource& source);
 // A changed model: the current draw area takes the groups, lights and time and keeps its view,
-// display mode and grid.
+// display mode and grid; other root groups than before (another document) are fitted anew.
 void planViewFollow(const PlanViewSource& source);
 
 // The commands of a tool window's 表示 menu. The display modes and the whole view use the main

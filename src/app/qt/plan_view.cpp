@@ -53,6 +53,8 @@ CPlanView::CPlanView(QWidget* parent) : QWidget(parent) {
 
 CPlanView::~CPlanView() { close(); }
 
+QSize CPlanView::sizeHint() const { return {kDefaultWidth, kDefaultHeight}; }
+
 QMenu* CPlanView::addMenu(QMenuBar* bar, bool initialView) {
     QMenu* menu = bar->addMenu(QString::fromUtf8("表示(&V)"));
     menu->setObjectName("planViewMenu");
@@ -206,8 +208,18 @@ bool CPlanView::rangeDrag(QPoint press, QPoint now, bool released) {
     if (!released) {
         // The band in 0..1 of the window, from the bottom left.
         const float w = static_cast<float>(glx->width()), h = static_cast<float>(glx->height());
+        // A whole frame with the band over it: the software renderer's front buffer does not hold
+        // what the window shows, so the band is not drawn into it.
         within([&] {
-            g3SetRubberBand(press.x() / w, 1 - press.y() / h, now.x() / w, 1 - now.y() / h);
+            g3SetWindowSize(glx->width(), glx->height());
+            g3Clear();
+            g3Draw();
+            if (G3Drawarea* a = g3CurrentDrawareaRecord()) {
+                a->rubberRect = {press.x() / w, 1 - press.y() / h, now.x() / w, 1 - now.y() / h};
+                a->rubberBand = true;
+            }
+            g3DrawRubberBand();
+            wg3SwapBuffers();
         });
         return true;
     }

@@ -44,6 +44,8 @@ public:
 
     CDrawingFrame* frame() const { return frame_; }
     CGridDialog* gridDialog() const { return grid_; }
+    // Large enough to read a plan at, small enough to leave room for the window's fields.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     // A click with the left button at world (x, y).

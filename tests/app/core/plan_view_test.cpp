@@ -110,6 +110,22 @@ TEST_F(PlanViewTest, OpeningTakesTheMainModelInPlanFittedAndLeavesTheMainViewAlo
     }
     EXPECT_EQ(g3GetCurrentDrawarea(), 0);
     EXPECT_EQ(g3GetViewMode(), G3_VIEW_PERSPECTIVE);
+
+    // Another document in the main view: the window's view takes it and fits it.
+    D3Group* other = group("other");
+    square(other, 1000, 1000, 1010, 1010, 0);
+    D3Group* roots[] = {other};
+    g3SetGroups(roots);
+    const std::optional<PlanViewSource> next = planViewSourceOfCurrent();
+    const G3DrawareaScope scope(tool.get());
+    planViewFollow(*next);
+    ASSERT_EQ(g3GetGroups().size(), 1u);
+    EXPECT_EQ(g3GetGroups().front(), other);
+    int code = 0;
+    G3OrthoBox box;
+    ASSERT_TRUE(g3GetOrthoView(code, box));
+    EXPECT_GE(box.left, 990);
+    EXPECT_LE(box.right, 1020);
 }
 
 TEST_F(PlanViewTest, ZoomRangeShiftAndDisplayModesActOnTheWindowsViewOnly) {

@@ -355,7 +355,7 @@ bool CPlaneDialog::saveSection() {
 
 void CPlaneDialog::hideEvent(QHideEvent* event) {
     if (hooks_.sketchChanged) hooks_.sketchChanged();
-    // Closing the window deletes its view's draw area.
-    planView_->close();
+    // Closing the window deletes its view's draw area (a window minimised keeps it).
+    if (!event->spontaneous()) planView_->close();
     QDialog::hideEvent(event);
 }

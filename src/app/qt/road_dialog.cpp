@@ -332,7 +332,7 @@ void CRoadDialog::closeEvent(QCloseEvent* event) {
 void CRoadDialog::hideEvent(QHideEvent* event) {
     // The sketch belongs to the open window.
     if (hooks_.sketchChanged) hooks_.sketchChanged();
-    // Closing the window deletes its view's draw area.
-    planView_->close();
+    // Closing the window deletes its view's draw area (a window minimised keeps it).
+    if (!event->spontaneous()) planView_->close();
     QDialog::hideEvent(event);
 }

@@ -171,6 +171,16 @@ int wg3GetCurrentPair() {
     return bindingState().currentPair;
 }
 
+bool wg3HasPair(const Wg3Surface* surface) {
+    return surface && findPair(surface) >= 0;
+}
+
+Wg3Surface* wg3GetCurrentSurface() {
+    const auto& b = bindingState();
+    if (b.currentPair < 0 || b.currentPair >= static_cast<int>(b.pairs.size())) return nullptr;
+    return b.pairs[static_cast<std::size_t>(b.currentPair)].surface;
+}
+
 bool wg3HasCurrentContext() {
     return g3detail::hasCurrentContext();
 }

@@ -127,6 +127,10 @@ void wg3SwapBuffers();
 int wg3Redraw(Wg3Surface* surface);
 int wg3GetPairCount();
 int wg3GetCurrentPair(); // -1 when none
+// The surface of the current pair, or null when none is current.
+Wg3Surface* wg3GetCurrentSurface();
+// Whether the surface has a pair (and so a draw area).
+bool wg3HasPair(const Wg3Surface* surface);
 
 // The steps every 3-D window runs when it is created, after it exists: pixel format, context,
 // pair and draw area, assignment, OpenGL start state, window size. Returns the draw area's index, or

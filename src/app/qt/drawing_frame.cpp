@@ -4,6 +4,7 @@
 #include "app/core/navigation.h"
 #include "render/context_glx.h"
 #include "render/drawarea.h"
+#include "render/drawarea_scope.h"
 #include "render/view.h"
 
 #include <QKeyEvent>
@@ -61,6 +62,27 @@ FrameStartResult CDrawingFrame::start(const std::vector<StartupStep>& steps, con
     return CreateDrawingFrame(hooks, steps, host);
 }
 
+bool CDrawingFrame::startView() {
+    if (glx_) return true;
+    const QSize pixels = devicePixels(size());
+    glx_ = std::make_unique<GlxWindow>(static_cast<unsigned long>(winId()), 0, 0, pixels.width(), pixels.height());
+    if (!glx_->isOpen()) {
+        glx_.reset();
+        return false;
+    }
+    // Made current only while it is set up: the main view's draw area stays the current one.
+    Wg3Surface* before = wg3GetCurrentSurface();
+    const int area = wg3CreateWindowDrawing(*glx_);
+    if (area >= 0) g3ApplyEnvironment();
+    if (before && before != glx_.get() && wg3HasPair(before)) wg3AssignDrawarea(before);
+    if (area < 0) {
+        glx_.reset();
+        return false;
+    }
+    embed();
+    return true;
+}
+
 void CDrawingFrame::embed() {
     foreign_ = QWindow::fromWinId(static_cast<WId>(glx_->windowId()));
     container_ = QWidget::createWindowContainer(foreign_, this);
@@ -84,15 +106,21 @@ void CDrawingFrame::pumpEvents() {
 
 void CDrawingFrame::redraw() {
     if (!glx_ || glx_->windowId() == 0) return;
-    if (!wg3AssignDrawarea(glx_.get())) return;
-    g3SetWindowSize(glx_->width(), glx_->height());
-    wg3Redraw(glx_.get());
+    {
+        const G3DrawareaScope scope(glx_.get());
+        if (!scope) return;
+        g3SetWindowSize(glx_->width(), glx_->height());
+        wg3Redraw(glx_.get());
+    }
     ++redraws_;
+    Q_EMIT redrawn();
 }
 
 std::vector<unsigned char> CDrawingFrame::readPixels(int& width, int& height) {
     width = height = 0;
-    if (!glx_ || glx_->windowId() == 0 || !wg3AssignDrawarea(glx_.get())) return {};
+    if (!glx_ || glx_->windowId() == 0) return {};
+    const G3DrawareaScope scope(glx_.get());
+    if (!scope) return {};
     width = glx_->width();
     height = glx_->height();
     g3SetWindowSize(width, height);
@@ -148,10 +176,16 @@ void CDrawingFrame::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     lastMouse_ = pressMouse_ = devicePixel(event->position());
     dragged_ = false;
+    handlerDrag_ = false;
 }
 
 void CDrawingFrame::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = devicePixel(event->position());
+    if (handlerDrag_) {
+        handlerDrag_ = false;
+        if (dragHandler_) dragHandler_(pressMouse_, p, true);
+        return;
+    }
     if (!dragged_ && (p - pressMouse_).manhattanLength() <= kClickSlop * devicePixelRatioF())
         Q_EMIT clicked(p, event->button());
 }
@@ -165,6 +199,11 @@ void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
     if (!dragged_) {
         if ((p - pressMouse_).manhattanLength() <= kClickSlop * devicePixelRatioF()) return;
         dragged_ = true;
+        handlerDrag_ = event->buttons() == Qt::LeftButton && dragHandler_ && dragHandler_(pressMouse_, p, false);
+    }
+    if (handlerDrag_) {
+        dragHandler_(pressMouse_, p, false);
+        return;
     }
     const QPoint d = p - lastMouse_;
     lastMouse_ = p;
@@ -173,15 +212,23 @@ void CDrawingFrame::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::RightButton) buttons |= 2;
     if (event->buttons() & Qt::MiddleButton) buttons |= 4;
     const DragKind kind = dragKindFor(buttons, event->modifiers() & Qt::ShiftModifier);
-    if (kind == DragKind::None || !glx_ || !wg3AssignDrawarea(glx_.get())) return;
-    applyDrag(kind, d.x(), d.y(), devicePixels(size()).height());
+    if (kind == DragKind::None || !glx_) return;
+    {
+        const G3DrawareaScope scope(glx_.get());
+        if (!scope) return;
+        applyDrag(kind, d.x(), d.y(), devicePixels(size()).height());
+    }
     redraw();
     Q_EMIT navigated();
 }
 
 void CDrawingFrame::wheelEvent(QWheelEvent* event) {
-    if (!glx_ || !wg3AssignDrawarea(glx_.get())) return;
-    applyWheel(event->angleDelta().y() / 120.0);
+    if (!glx_) return;
+    {
+        const G3DrawareaScope scope(glx_.get());
+        if (!scope) return;
+        applyWheel(event->angleDelta().y() / 120.0);
+    }
     redraw();
     Q_EMIT navigated();
 }
@@ -203,11 +250,18 @@ void CDrawingFrame::keyPressEvent(QKeyEvent* event) {
     const std::optional<KeyMove> move =
         key ? keyMoveFor(*key, event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::AltModifier)
             : std::nullopt;
-    if (!move || !glx_ || !wg3AssignDrawarea(glx_.get())) {
+    if (!move || !glx_) {
         QWidget::keyPressEvent(event);
         return;
     }
-    applyKeyMove(*move);
+    {
+        const G3DrawareaScope scope(glx_.get());
+        if (!scope) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        applyKeyMove(*move);
+    }
     redraw();
     Q_EMIT navigated();
 }

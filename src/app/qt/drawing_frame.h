@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class GlxWindow;
@@ -23,7 +24,10 @@ public:
 
     // Creates the GL window and runs the start-up of the libraries and the start request.
     FrameStartResult start(const std::vector<StartupStep>& steps, const StartHost& host);
-    // Makes the frame's context current and draws one frame now.
+    // A further view (a tool window's own plan): the GL window and a draw area of its own, without
+    // starting the libraries again. False when the window or its context cannot be made.
+    bool startView();
+    // Draws one frame now. The draw area current before (the main view's) is current again after.
     void redraw();
     // Draws a frame and reads its pixels (RGBA rows, bottom row first); empty before start.
     std::vector<unsigned char> readPixels(int& width, int& height);
@@ -32,6 +36,10 @@ public:
     // A position or size in the widget's logical units as the GL window's device pixels.
     QPoint devicePixel(QPointF logical) const;
     QSize devicePixels(QSize logical) const;
+    // Takes drags with the left button instead of the camera moves (press and current position in
+    // device pixels; `released` at the end). Returns false to let the camera move after all.
+    using DragHandler = std::function<bool(QPoint press, QPoint now, bool released)>;
+    void setDragHandler(DragHandler handler) { dragHandler_ = std::move(handler); }
 
 Q_SIGNALS:
     void navigated();
@@ -40,6 +48,8 @@ Q_SIGNALS:
     void clicked(QPoint position, Qt::MouseButton button);
     // The mouse is over the GL window's pixel (device pixels, rows downwards), with or without a button.
     void hovered(QPoint position);
+    // A frame was drawn (views that follow this one look whether the model changed).
+    void redrawn();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,5 +71,7 @@ private:
     QPoint lastMouse_;
     QPoint pressMouse_;
     bool dragged_ = false;
+    bool handlerDrag_ = false;
+    DragHandler dragHandler_;
     int redraws_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/qt/plane_dialog.h"
 
 #include "app/qt/form_widgets.h"
+#include "app/qt/plan_view.h"
 #include "app/core/main_state.h"
 #include "app/core/undo_stack.h"
 #include "env/config/message_catalogue.h"
@@ -41,10 +42,14 @@ CPlaneDialog::CPlaneDialog(Hooks hooks, QWidget* parent) : QDialog(parent), hook
     faces->addAction(QString::fromUtf8("面を裏返す"), this, &CPlaneDialog::reverseFace);
     faces->addSeparator();
     faces->addAction(QString::fromUtf8("終了"), this, &CPlaneDialog::reject);
+    planView_ = new CPlanView(this);
+    planView_->addMenu(menu, true);
     QMenu* help = menu->addMenu(QString::fromUtf8("ヘルプ(&H)"));
     help->addAction(QString::fromUtf8("平面作成のヘルプ"), this, [] { showWindowHelp("Planewnd.txt", kCaption); });
     help->addAction(QString::fromUtf8("穴あけ (lobang) のヘルプ"), this, [] { showWindowHelp("Lobang.txt", kCaption); });
     top->setMenuBar(menu);
+    top->addWidget(planView_, 1);
+    connect(planView_, &CPlanView::picked, this, &CPlaneDialog::takePick);
 
     auto* options = new QGridLayout;
     ground_ = new QCheckBox(QString::fromUtf8("地面の属性"), this);
@@ -131,6 +136,7 @@ void CPlaneDialog::open() {
     show();
     raise();
     activateWindow();
+    planView_->open();
 }
 
 SectionKind CPlaneDialog::sectionKind() const {
@@ -150,10 +156,12 @@ void CPlaneDialog::refresh() {
 void CPlaneDialog::changed() {
     refresh();
     if (hooks_.sketchChanged) hooks_.sketchChanged();
+    planView_->redraw();
 }
 
 void CPlaneDialog::takePick(double x, double y) {
-    if (grid_->isChecked()) toolSnapToGrid(x, y);
+    // Snapped to the grid of the window's own view.
+    if (grid_->isChecked()) planView_->snapToGrid(x, y);
     model_.moving = PlanePoint{x, y, 0};
     changed();
 }
@@ -347,5 +355,7 @@ bool CPlaneDialog::saveSection() {
 
 void CPlaneDialog::hideEvent(QHideEvent* event) {
     if (hooks_.sketchChanged) hooks_.sketchChanged();
+    // Closing the window deletes its view's draw area (a window minimised keeps it).
+    if (!event->spontaneous()) planView_->close();
     QDialog::hideEvent(event);
 }

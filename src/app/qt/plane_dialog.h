@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class CPlanView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -46,6 +47,8 @@ public:
     PlaneDrawing& model() { return model_; }
     // The kind of section "面をファイル保存する" writes (the list it joins).
     SectionKind sectionKind() const;
+    // The window's own plan view, where the points are picked.
+    CPlanView* planView() const { return planView_; }
 
     // A pick in the plan view at world (x, y): the moving point.
     void takePick(double x, double y);
@@ -87,4 +90,5 @@ private:
     QLabel* count_ = nullptr;
     QPushButton* undo_ = nullptr;
     QPushButton* next_ = nullptr;
+    CPlanView* planView_ = nullptr;
 };

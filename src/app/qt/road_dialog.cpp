@@ -1,6 +1,7 @@
 #include "app/qt/road_dialog.h"
 
 #include "app/qt/form_widgets.h"
+#include "app/qt/plan_view.h"
 #include "app/core/main_state.h"
 #include "env/config/environment.h"
 #include "generators/section_files.h"
@@ -65,10 +66,14 @@ CRoadDialog::CRoadDialog(RoadMode mode, Hooks hooks, QWidget* parent)
     file->addAction(QString::fromUtf8("上書保存"), this, &CRoadDialog::savePath);
     file->addSeparator();
     file->addAction(QString::fromUtf8("終了"), this, &CRoadDialog::reject);
+    planView_ = new CPlanView(this);
+    planView_->addMenu(menu, false);
     QMenu* help = menu->addMenu(QString::fromUtf8("ヘルプ(&H)"));
     const std::string title = roadWindowTitle(mode);
     help->addAction(QString::fromUtf8("ヘルプ"), this, [title] { showWindowHelp("Roadwnd.txt", title); });
     top->setMenuBar(menu);
+    top->addWidget(planView_, 1);
+    connect(planView_, &CPlanView::picked, this, &CRoadDialog::takePick);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QString::fromUtf8("軌跡の種類"), this), 0, 0);
@@ -159,11 +164,13 @@ void CRoadDialog::open() {
     show();
     raise();
     activateWindow();
+    planView_->open();
 }
 
 void CRoadDialog::changed() {
     refresh();
     if (hooks_.sketchChanged) hooks_.sketchChanged();
+    planView_->redraw();
 }
 
 void CRoadDialog::refresh() {
@@ -178,7 +185,8 @@ void CRoadDialog::refresh() {
 }
 
 void CRoadDialog::takePick(double x, double y) {
-    if (grid_->isChecked()) toolSnapToGrid(x, y);
+    // Snapped to the grid of the window's own view.
+    if (grid_->isChecked()) planView_->snapToGrid(x, y);
     if (!roadPick(model_, x, y, hooks_.ground) && hooks_.beep) hooks_.beep();
     model_.built = false;
     changed();
@@ -324,5 +332,7 @@ void CRoadDialog::closeEvent(QCloseEvent* event) {
 void CRoadDialog::hideEvent(QHideEvent* event) {
     // The sketch belongs to the open window.
     if (hooks_.sketchChanged) hooks_.sketchChanged();
+    // Closing the window deletes its view's draw area (a window minimised keeps it).
+    if (!event->spontaneous()) planView_->close();
     QDialog::hideEvent(event);
 }

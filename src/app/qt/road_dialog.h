@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class CPlanView;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -37,6 +38,8 @@ public:
     void open();
     RoadWindow& model() { return model_; }
     const std::string& pathFile() const { return pathFile_; }
+    // The window's own plan view, where the centre line is picked.
+    CPlanView* planView() const { return planView_; }
 
     // A pick in the plan view at world (x, y).
     void takePick(double x, double y);
@@ -79,4 +82,5 @@ private:
     QLineEdit* section_ = nullptr;
     QLineEdit* width_ = nullptr;
     QLineEdit* height_ = nullptr;
+    CPlanView* planView_ = nullptr;
 };

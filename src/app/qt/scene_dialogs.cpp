@@ -147,22 +147,29 @@ double CGridDialog::spacing() const {
     return number ? value : 0.0;
 }
 
+void CGridDialog::onTarget(const std::function<void()>& change) {
+    if (within_)
+        within_(change);
+    else
+        change();
+}
+
 void CGridDialog::turnOn() {
     on_->setChecked(true);
-    applyGridOn(spacing());
+    onTarget([this] { applyGridOn(spacing()); });
     if (redraw_) redraw_();
 }
 
 void CGridDialog::turnOff() {
     off_->setChecked(true);
-    applyGridOff();
+    onTarget([] { applyGridOff(); });
     if (redraw_) redraw_();
 }
 
 void CGridDialog::ok() {
     const double value = spacing();
     if (gridSpacingAccepted(value)) {
-        g3SetGridSpace(value);
+        onTarget([value] { g3SetGridSpace(value); });
         if (redraw_) redraw_();
     }
     hide();

@@ -60,11 +60,15 @@ public:
     QLineEdit* field() const { return field_; }
     QRadioButton* onButton() const { return on_; }
     QRadioButton* offButton() const { return off_; }
+    // The draw area the settings go to: `within` runs them with it current (unset: the current one).
+    void setTarget(std::function<void(const std::function<void()>&)> within) { within_ = std::move(within); }
 
 private:
     double spacing() const;
+    void onTarget(const std::function<void()>& change);
 
     std::function<void()> redraw_;
+    std::function<void(const std::function<void()>&)> within_;
     QRadioButton* on_ = nullptr;
     QRadioButton* off_ = nullptr;
     QLineEdit* field_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/qt/shape_windows.h"
 
+#include "app/core/ground_image.h"
 #include "app/core/selection_commands.h"
 #include "app/core/undo_stack.h"
 #include "app/qt/main_frame.h"
@@ -114,7 +115,8 @@ void installRoadWindows(CMainFrame& frame) {
     AppCore& core = frame.core();
     for (RoadMode mode : {RoadMode::Road, RoadMode::River}) {
         CRoadDialog::Hooks hooks;
-        hooks.ground = roadViewGround();
+        // Ground following reads the ground image, which is made again only after the model changed.
+        hooks.ground = roadImageGround();
         hooks.root = [&core] { return toolTargetRoot(core.document()); };
         hooks.change = [&frame](const std::string& label, const std::function<void()>& run) {
             change(frame, label, run);

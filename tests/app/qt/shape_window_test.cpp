@@ -6,11 +6,17 @@
 #include "app/core/command_registry.h"
 #include "app/qt/drawing_frame.h"
 #include "app/qt/main_frame.h"
+#include "app/core/plan_view.h"
+#include "app/qt/plan_view.h"
 #include "app/qt/plane_dialog.h"
+#include "app/qt/scene_dialogs.h"
 #include "app/qt/qt_platform.h"
 #include "app/qt/road_dialog.h"
 #include "app/qt/vistra_view.h"
+#include "render/binding.h"
+#include "render/context_glx.h"
 #include "render/drawarea.h"
+#include "render/ground.h"
 #include "render/selection.h"
 #include "render/sketch_overlay.h"
 #include "render/view.h"
@@ -52,6 +58,19 @@ QPoint pixelOf(const D3Vector& p) {
     const double x = clip[0] / clip[3], y = clip[1] / clip[3];
     return QPoint(static_cast<int>(std::lround((x + 1) / 2 * area->width)),
                   static_cast<int>(std::lround((1 - y) / 2 * area->height)));
+}
+
+// The same in a tool window's own plan view.
+QPoint viewPixelOf(CPlanView* view, const D3Vector& p) {
+    QPoint q;
+    view->within([&] { q = pixelOf(p); });
+    return q;
+}
+
+double orthoWidth() {
+    int code = 0;
+    G3OrthoBox box;
+    return g3GetOrthoView(code, box) ? box.right - box.left : 0;
 }
 
 bool hasString(const D3Group* g, const std::string& s) {
@@ -118,17 +137,23 @@ private Q_SLOTS:
     void aRoadPickedInThePlanIsBuiltSavedReadBackAndCancelled() {
         frame_->state().unsaved = false;
         QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
-        if (g3GetViewMode() != G3_VIEW_PLAN) QVERIFY(frame_->runCommand(cmd::Plan));
+        // The main view may show anything: the centre line is picked in the window's own plan.
+        if (g3GetViewMode() != G3_VIEW_PERSPECTIVE) QVERIFY(frame_->runCommand(cmd::Perspective));
         frame_->redraw();
         QVERIFY(frame_->runCommand(kRoad));
         QVERIFY(road_->isVisible());
+        CPlanView* view = road_->planView();
+        QVERIFY(view->isOpen());
         const std::array<D3Vector, 3> world{{{34990, 12000, 0}, {35049, 12036, 0}, {35110, 12060, 0}}};
-        const G3Drawarea* area = g3CurrentDrawareaRecord();
-        const double pixel = (area->ortho.right - area->ortho.left) / area->width;
+        double pixel = 0;
+        view->within([&pixel] {
+            const G3Drawarea* area = g3CurrentDrawareaRecord();
+            pixel = (area->ortho.right - area->ortho.left) / area->width;
+        });
+        QVERIFY(pixel > 0);
         for (std::size_t i = 0; i < world.size(); ++i) {
             if (i > 0) road_->findChild<QPushButton*>("roadNext")->click();
-            frame_->redraw();
-            QTest::mouseClick(frame_->view()->drawingFrame(), Qt::LeftButton, {}, pixelOf(world[i]));
+            QTest::mouseClick(view->frame(), Qt::LeftButton, {}, viewPixelOf(view, world[i]));
         }
         const auto& controls = road_->model().controls;
         QCOMPARE(controls.size(), std::size_t(3));
@@ -192,6 +217,123 @@ private Q_SLOTS:
         // Two segments, every strip of the section along both.
         QVERIFY(faces >= 2 * static_cast<int>(back->children.size()));
         frame_->state().unsaved = false;
+    }
+
+    void theWindowsViewZoomsOnItsOwnAndTheMainViewStaysCurrent() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        if (g3GetViewMode() != G3_VIEW_PLAN) QVERIFY(frame_->runCommand(cmd::Plan));
+        frame_->redraw();
+        GlxWindow* mainGlx = frame_->view()->drawingFrame()->glxWindow();
+        const int areas = g3GetDrawareaCount();
+        const double mainWidth = orthoWidth();
+        QVERIFY(frame_->runCommand(kRoad));
+        CPlanView* view = road_->planView();
+        QVERIFY(view->isOpen());
+        QCOMPARE(g3GetDrawareaCount(), areas + 1);
+        // Shown in plan, the whole demo in it.
+        double fitted = 0;
+        QVERIFY(view->within([&fitted] {
+            QCOMPARE(g3GetViewMode(), G3_VIEW_PLAN);
+            fitted = orthoWidth();
+        }));
+        // After the view drew, the main view's draw area is the current one.
+        view->redraw();
+        QCOMPARE(wg3GetCurrentSurface(), static_cast<Wg3Surface*>(mainGlx));
+        QCOMPARE(g3GetCurrentDrawarea(), 0);
+
+        // 拡大 from the window's menu: its scale changes, the main view's does not.
+        QAction* zoomIn = road_->findChild<QAction*>(QString("planCommand%1").arg(planview::ZoomIn));
+        QVERIFY(zoomIn);
+        zoomIn->trigger();
+        double zoomed = 0;
+        view->within([&zoomed] { zoomed = orthoWidth(); });
+        QVERIFY(std::abs(zoomed - fitted / 1.2) < 1e-6 * fitted);
+        QCOMPARE(orthoWidth(), mainWidth);
+        QCOMPARE(wg3GetCurrentSurface(), static_cast<Wg3Surface*>(mainGlx));
+        // A display mode of the window's menu is the window's own too.
+        road_->findChild<QAction*>(QString("planCommand%1").arg(cmd::WireframeMode))->trigger();
+        int wire = 0;
+        view->within([&wire] { wire = g3GetFlag(G3_FLAG_WIREFRAME); });
+        QCOMPARE(wire, 1);
+        QCOMPARE(g3GetFlag(G3_FLAG_WIREFRAME), 0);
+        road_->findChild<QAction*>(QString("planCommand%1").arg(cmd::TextureMode))->trigger();
+        // The main view's zoom leaves the window's alone.
+        QVERIFY(frame_->runCommand(cmd::WholeView));
+        view->within([&zoomed] { QCOMPARE(orthoWidth(), zoomed); });
+
+        // Closing the window deletes its draw area; opening makes it anew, fitted again.
+        road_->hide();
+        QVERIFY(!view->isOpen());
+        QCOMPARE(g3GetDrawareaCount(), areas);
+        QCOMPARE(wg3GetCurrentSurface(), static_cast<Wg3Surface*>(mainGlx));
+        QVERIFY(frame_->runCommand(kRoad));
+        QCOMPARE(g3GetDrawareaCount(), areas + 1);
+        view->within([fitted] { QVERIFY(std::abs(orthoWidth() - fitted) < 1e-6 * fitted); });
+        road_->hide();
+    }
+
+    void gridInputSnapsToTheWindowsOwnGrid() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        g3SetGridSpace(1.0); // the main view's grid
+        QVERIFY(frame_->runCommand(kRoad));
+        CPlanView* view = road_->planView();
+        // The window's grid through its own grid window: every 50 m.
+        CGridDialog* grid = view->gridDialog();
+        grid->open();
+        grid->field()->setText("50");
+        grid->turnOn();
+        grid->ok();
+        double spacing = 0;
+        int shown = 0;
+        view->within([&] {
+            spacing = g3GetGridSpace();
+            shown = g3GetFlag(G3_FLAG_GRID);
+        });
+        QCOMPARE(spacing, 50.0);
+        QCOMPARE(shown, 1);
+        QCOMPARE(g3GetGridSpace(), 1.0);
+        QCOMPARE(g3GetFlag(G3_FLAG_GRID), 0);
+
+        road_->model() = RoadWindow{};
+        road_->findChild<QCheckBox*>("roadGrid")->setChecked(true);
+        QTest::mouseClick(view->frame(), Qt::LeftButton, {}, viewPixelOf(view, {35012, 12031, 0}));
+        const auto& controls = road_->model().controls;
+        QCOMPARE(controls.size(), std::size_t(1));
+        QCOMPARE(controls.back().x, 35000.0);
+        QCOMPARE(controls.back().y, 12050.0);
+        road_->findChild<QCheckBox*>("roadGrid")->setChecked(false);
+        road_->model() = RoadWindow{};
+        road_->hide();
+    }
+
+    void groundFollowingPutsTheCentreLineOnTheGroundImage() {
+        frame_->state().unsaved = false;
+        QVERIFY(frame_->openFile("odb/geometry/demo.geo"));
+        QVERIFY(frame_->runCommand(kRoad));
+        CPlanView* view = road_->planView();
+        road_->model() = RoadWindow{};
+        road_->findChild<QCheckBox*>("roadGround")->setChecked(true);
+        // The first point is where a house stands: the ground under it counts, not its roof.
+        const std::array<D3Vector, 3> world{{{35034, 12093, 0}, {35070, 12040, 0}, {35110, 12060, 0}}};
+        for (std::size_t i = 0; i < world.size(); ++i) {
+            if (i > 0) road_->findChild<QPushButton*>("roadNext")->click();
+            QTest::mouseClick(view->frame(), Qt::LeftButton, {}, viewPixelOf(view, world[i]));
+        }
+        // The ground image made anew here, in the main view's draw area.
+        G3GroundPixel reference;
+        QVERIFY(g3AplGroundDepthNearFar(reference, -1000, 1000));
+        const auto& controls = road_->model().controls;
+        QCOMPARE(controls.size(), std::size_t(3));
+        for (const D3Vector& c : controls) {
+            const std::optional<double> h = g3GetGroundHeight(reference, c.x, c.y);
+            QVERIFY(h);
+            QVERIFY2(std::abs(c.z - *h) < 0.05, qPrintable(QString("%1 against %2").arg(c.z).arg(*h)));
+        }
+        road_->findChild<QCheckBox*>("roadGround")->setChecked(false);
+        road_->model() = RoadWindow{};
+        road_->hide();
     }
 
     void aPlaneEnteredClockwiseIsStoredCounterClockwiseAndAPrismStandsOnIt() {

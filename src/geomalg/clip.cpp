@@ -326,7 +326,22 @@ U3Cutter::U3Cutter(std::span<const U3Point> cutter) : given_(cutter.begin(), cut
         j0 = std::clamp(static_cast<int>(std::floor((std::min(a.y, b.y) - pad - y0_) / cellH_)), 0, rows_ - 1);
         j1 = std::clamp(static_cast<int>(std::floor((std::max(a.y, b.y) + pad - y0_) / cellH_)), 0, rows_ - 1);
     };
-    // Counted first, then filled: one array for all the cells' lists.
+    // Counted first, then filled: one array for all the cells' lists. Long slanted edges fill many
+    // cells each; where they would fill too many, the grid is made coarser.
+    const std::size_t limit = 32 * m + 65536;
+    for (;;) {
+        std::size_t entries = 0;
+        for (std::size_t k = 0; k < m && entries <= limit; ++k) {
+            int i0, i1, j0, j1;
+            spanOf(k, i0, i1, j0, j1);
+            entries += static_cast<std::size_t>(i1 - i0 + 1) * static_cast<std::size_t>(j1 - j0 + 1);
+        }
+        if (entries <= limit || (cols_ == 1 && rows_ == 1)) break;
+        cols_ = std::max(1, cols_ / 2);
+        rows_ = std::max(1, rows_ / 2);
+        cellW_ = w / cols_;
+        cellH_ = h / rows_;
+    }
     cellStart_.assign(static_cast<std::size_t>(cols_) * rows_ + 1, 0);
     rowStart_.assign(static_cast<std::size_t>(rows_) + 1, 0);
     for (int pass = 0; pass < 2; ++pass) {

@@ -221,7 +221,13 @@ TEST(PreparedCutter, InsideTestAgreesWithEveryEdgeOfTheOutline) {
         const double r = k % 2 ? 3.0 : 25.0, t = k * M_PI / 20;
         star.push_back({30 + r * std::cos(t), 20 + r * std::sin(t), 0});
     }
-    for (const Poly* ring : std::initializer_list<const Poly*>{&band, &star}) {
+    // A saw of 400 teeth across the whole height: every edge crosses every row of the index.
+    Poly saw;
+    for (int k = 0; k < 400; ++k)
+        saw.push_back({k * 0.15, k % 2 ? 40.0 : 0.0, 0});
+    saw.push_back({60, -1, 0});
+    saw.push_back({0, -1, 0});
+    for (const Poly* ring : std::initializer_list<const Poly*>{&band, &star, &saw}) {
         const U3Cutter cutter(*ring);
         ASSERT_TRUE(cutter.valid());
         int inside = 0;

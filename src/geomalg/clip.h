@@ -33,3 +33,43 @@ struct U3ClipResult {
 // may start at another of its points. Pieces keep the subject's winding.
 int u3ClipByPolygon(std::span<const U3Point> subject, std::span<const U3Point> cutter, int mode,
                     U3ClipResult& result);
+
+// A cutting polygon prepared once for clipping many subjects by it (the ground's faces by a road's
+// footprint): tidied, turned counter-clockwise, its edges indexed by their place in plan, so that a
+// subject meets only the edges near it and an inside test reads only the edges level with the point.
+// Clipping by it gives exactly what clipping by the polygon itself gives.
+class U3Cutter {
+public:
+    explicit U3Cutter(std::span<const U3Point> cutter);
+
+    // The polygon as given, and as the clipper works with it (repeated points dropped, counter-clockwise).
+    const std::vector<U3Point>& given() const { return given_; }
+    const std::vector<U3Point>& ring() const { return ring_; }
+    // Finite, with at least three points enclosing an area.
+    bool valid() const { return valid_; }
+    double xmin() const { return x0_; }
+    double xmax() const { return x1_; }
+    double ymin() const { return y0_; }
+    double ymax() const { return y1_; }
+    // The edges (edge k runs from ring point k to the next) whose plan box comes within `margin` of
+    // the box, in ascending order; others cannot meet anything inside the box.
+    void edgesNear(double xmin, double xmax, double ymin, double ymax, double margin,
+                   std::vector<int>& edges) const;
+    // The even-odd test of a point against the ring.
+    bool contains(double x, double y) const;
+
+private:
+    std::vector<U3Point> given_, ring_;
+    bool valid_ = false;
+    double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+    // A uniform grid over the ring's box: cell (i, j) lists the edges whose box (widened a little)
+    // overlaps it, from cellStart_[j * cols_ + i] to the next cell's start.
+    int cols_ = 1, rows_ = 1;
+    double cellW_ = 1, cellH_ = 1;
+    std::vector<int> cellStart_, cellEdges_;
+    // Rows of the same height: each lists once every edge whose y range overlaps it.
+    std::vector<int> rowStart_, rowEdges_;
+};
+
+// As above, by a prepared cutter.
+int u3ClipByPolygon(std::span<const U3Point> subject, const U3Cutter& cutter, int mode, U3ClipResult& result);

@@ -1,8 +1,11 @@
 #include "geometry/model.h"
 
+#include "geometry/change_log.h"
+
 #include "state.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 // ---------------------------------------------------------------------------------------------------
 // D3FaceList
@@ -117,6 +120,23 @@ int d3RemoveFace(D3Group* group, const D3Face* face) {
     d3NoteModelChange();
     d3RecomputeGroupBox(group);
     return 1;
+}
+
+int d3RemoveFaces(D3Group* group, std::span<const D3Face* const> faces) {
+    if (!group || faces.empty()) return 0;
+    if (d3ChangeLogOpen()) {
+        int freed = 0;
+        for (const D3Face* face : faces)
+            freed += d3RemoveFace(group, face);
+        return freed;
+    }
+    const std::unordered_set<const D3Face*> gone(faces.begin(), faces.end());
+    const int freed = group->faces.removeIf([&](const D3Face* face) { return gone.count(face) > 0; });
+    if (freed == 0) return 0;
+    ++d3detail::state().unloggedFrees;
+    d3NoteModelChange();
+    d3RecomputeGroupBox(group);
+    return freed;
 }
 
 int d3RemoveAllFaces(D3Group* group) {

@@ -125,6 +125,22 @@ public:
     D3Face* pushFront(std::unique_ptr<D3Face> face);
     // Unlinks and frees the face; false when it is not in this list.
     bool remove(const D3Face* face);
+    // Unlinks and frees every face for which gone(face) holds, in one walk; the count freed.
+    template <class Gone> int removeIf(Gone gone) {
+        int freed = 0;
+        std::unique_ptr<D3Face>* link = &head_;
+        while (*link) {
+            if (!gone(static_cast<const D3Face*>(link->get()))) {
+                link = &(*link)->next_;
+                continue;
+            }
+            std::unique_ptr<D3Face> removed = std::move(*link);
+            *link = std::move(removed->next_);
+            --size_;
+            ++freed;
+        }
+        return freed;
+    }
     void clear();
 
     class Iterator {
@@ -347,6 +363,10 @@ D3Face* d3AddConcaveFace(D3Group* group, const D3FaceRecord& face);
 D3Face* d3AddConcaveFace(D3Group* group, const D3FaceRecord& face, std::span<const D3Point> points);
 // Frees the face and recomputes the bounding box; 0 when the face is not in the group.
 int d3RemoveFace(D3Group* group, const D3Face* face);
+// Frees those of the faces that are in the group, in one walk of its list, and recomputes the box
+// once: many faces of a large group go in linear time. While a change log is open they go one by one
+// through d3RemoveFace, as the log expects. The count freed.
+int d3RemoveFaces(D3Group* group, std::span<const D3Face* const> faces);
 // Frees every face; the box becomes zeros. 0 for a null group.
 int d3RemoveAllFaces(D3Group* group);
 // The face's points and their count (null and 0 for a null face).

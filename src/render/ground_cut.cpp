@@ -6,6 +6,7 @@
 #include "render/scene_draw.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -109,18 +110,36 @@ public:
     }
     // Whether a marked pixel lies within one pixel of the plan box.
     bool touches(const Box2& b) const {
+        int a, c, e, f;
+        if (!range(b, a, c, e, f)) return false;
+        return count(a, c, e, f) > 0;
+    }
+    // Whether every pixel within one pixel of the plan box is marked, the box and that margin lying
+    // inside the image: the outline, which runs along the border of the marked pixels, passes nowhere
+    // near the box then, and the box lies inside it.
+    bool allMarked(const Box2& b) const {
+        int a, c, e, f;
+        if (!range(b, a, c, e, f, true)) return false;
+        return count(a, c, e, f) == static_cast<long long>(c - a) * (f - e);
+    }
+
+private:
+    // The pixel columns a..c-1 and rows e..f-1 within one pixel of the box, clamped to the image (or,
+    // with `whole`, false when they reach beyond it).
+    bool range(const Box2& b, int& a, int& c, int& e, int& f, bool whole = false) const {
         const double dx = (g_.right - g_.left) / w_, dy = (g_.top - g_.bottom) / h_;
         const double i0 = std::floor((b.xmin - g_.left) / dx) - 1,
                      i1 = std::floor((b.xmax - g_.left) / dx) + 1;
         const double j0 = std::floor((b.ymin - g_.bottom) / dy) - 1,
                      j1 = std::floor((b.ymax - g_.bottom) / dy) + 1;
         if (!(i1 >= 0 && j1 >= 0 && i0 < w_ && j0 < h_)) return false;
-        const int a = static_cast<int>(std::max(i0, 0.0)), c = static_cast<int>(std::min(i1, w_ - 1.0)) + 1;
-        const int e = static_cast<int>(std::max(j0, 0.0)), f = static_cast<int>(std::min(j1, h_ - 1.0)) + 1;
-        return at(c, f) - at(a, f) - at(c, e) + at(a, e) > 0;
+        if (whole && !(i0 >= 0 && j0 >= 0 && i1 <= w_ - 1.0 && j1 <= h_ - 1.0)) return false;
+        a = static_cast<int>(std::max(i0, 0.0)), c = static_cast<int>(std::min(i1, w_ - 1.0)) + 1;
+        e = static_cast<int>(std::max(j0, 0.0)), f = static_cast<int>(std::min(j1, h_ - 1.0)) + 1;
+        return true;
     }
+    long long count(int a, int c, int e, int f) const { return at(c, f) - at(a, f) - at(c, e) + at(a, e); }
 
-private:
     long long& at(int i, int j) { return sums_[static_cast<std::size_t>(j) * (w_ + 1) + i]; }
     long long at(int i, int j) const { return sums_[static_cast<std::size_t>(j) * (w_ + 1) + i]; }
     const G3GroundPixel& g_;
@@ -130,31 +149,64 @@ private:
 
 struct Cutter {
     const MaskCounts* counts = nullptr;
-    std::vector<U3Point> outline;
+    const U3Cutter* cutter = nullptr; // the outline, prepared once for all the faces
+    std::size_t outlineSize = 0;
     Box2 box;
     const G3GroundPixel* ground = nullptr;
     int calls = 0;
     int changed = 0;
     std::set<const D3Group*> done; // a group shared by several links is cut once
+    G3RoadPhases* phases = nullptr;
 };
 
-// Replaces the face by its pieces outside the outline. True when the face was removed.
-bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const D3Matrix& toLocal,
-                    Cutter& c) {
-    if (face->shape == D3_SHAPE_POLYLINE || face->count() < 3) return false;
-    const FaceFrame f = frameOf(*face, toWorld);
+double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool isIdentity(const D3Matrix& m) {
+    return m == d3MatrixIdentity();
+}
+
+// The plan box of the face's points in world coordinates.
+Box2 planBox(const D3Face& face, const D3Matrix& toWorld, bool identity) {
     Box2 box;
-    for (const U3Point& p : f.world)
-        box.add(p.x, p.y);
-    if (!box.overlaps(c.box) || !c.counts->touches(box)) return false;
+    for (const D3Point& p : face.points) {
+        if (identity) {
+            box.add(p.x, p.y);
+        } else {
+            const D3Vector w = d3TransformPoint({p.x, p.y, p.z}, toWorld);
+            box.add(w.x, w.y);
+        }
+    }
+    return box;
+}
+
+// The plan box of a group's own faces in world coordinates (the corners of its box carried over).
+Box2 planBox(const D3Box& b, const D3Matrix& toWorld) {
+    Box2 box;
+    for (double x : {b.xmin, b.xmax})
+        for (double y : {b.ymin, b.ymax})
+            for (double z : {b.zmin, b.zmax}) {
+                const D3Vector w = d3TransformPoint({x, y, z}, toWorld);
+                box.add(w.x, w.y);
+            }
+    return box;
+}
+
+// The face's pieces outside the outline as new faces. False when the face stays as it is; true when
+// it goes, replaced by `pieces` (none when it lay wholly inside).
+bool clipFaceByFace(const D3Face& face, const D3Matrix& toWorld, const D3Matrix& toLocal, bool inside,
+                    Cutter& c, std::vector<D3FaceRecord>& pieces) {
     ++c.calls;
     const bool debug = g3GroundDebug();
     if (debug) std::printf("--- l_ClipFaceByFace() Call --> %d\n", c.calls);
+    if (inside) return true;
+    const FaceFrame f = frameOf(face, toWorld);
     U3ClipResult result;
-    u3ClipByPolygon(f.world, c.outline, U3_CUT_OUTSIDE, result);
+    u3ClipByPolygon(f.world, *c.cutter, U3_CUT_OUTSIDE, result);
     if (result.status != U3ClipStatus::Produced) return false;
     if (debug && result.pieceCount() > 1) std::printf("    pieces = %d\n", result.pieceCount());
-    const int n = face->count(), m = static_cast<int>(c.outline.size());
+    const int n = face.count(), m = static_cast<int>(c.outlineSize);
     std::size_t offset = 0;
     for (int size : result.sizes) {
         const std::span<const U3Point> piece(result.points.data() + offset, static_cast<std::size_t>(size));
@@ -162,12 +214,12 @@ bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const
         if (size <= 2) continue;
         D3FaceRecord record;
         d3InitFace(record);
-        record.flags = face->flags;
-        record.pointFlags = face->pointFlags & ~D3_POINT_SEAM;
-        record.material = face->material;
-        record.texture = face->texture;
-        record.normal = face->normal;
-        record.color = face->color;
+        record.flags = face.flags;
+        record.pointFlags = face.pointFlags & ~D3_POINT_SEAM;
+        record.material = face.material;
+        record.texture = face.texture;
+        record.normal = face.normal;
+        record.color = face.color;
         record.shape = D3_SHAPE_CONCAVE;
         record.points.resize(piece.size());
         d3InitVertex(record.points.data(), size);
@@ -181,8 +233,8 @@ bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const
             D3Point& p = record.points[i];
             const D3Vector local = d3TransformPoint(world[i], toLocal);
             p.x = local.x, p.y = local.y, p.z = local.z;
-            p.flags = face->pointFlags & ~D3_POINT_SEAM;
-            interpolate(*face, f, piece[i].x, piece[i].y, p);
+            p.flags = face.pointFlags & ~D3_POINT_SEAM;
+            interpolate(face, f, piece[i].x, piece[i].y, p);
         }
         if (holed) {
             record.points[static_cast<std::size_t>(n)].flags |= D3_POINT_SEAM;
@@ -210,11 +262,55 @@ bool clipFaceByFace(D3Group* group, D3Face* face, const D3Matrix& toWorld, const
         if (debug && piece.front().x == piece.back().x && piece.front().y == piece.back().y)
             std::printf(nz < 0 ? "l_ClipFaceByFace: Same Point Reversed case\n"
                                : "l_ClipFaceByFace: Same Point Regular case\n");
-        d3AddConcaveFace(group, record);
+        pieces.push_back(std::move(record));
     }
-    d3RemoveFace(group, face);
-    ++c.changed;
     return true;
+}
+
+// The group's own faces: those whose plan box comes near the footprint are clipped (most of a large
+// ground is far from the road and is passed over by the group's box, then by each face's box); the
+// faces that change are then replaced in the model together, so that the group's list is walked and
+// its box recomputed once, not once per face.
+void cutFaces(D3Group* group, const D3Matrix& toWorld, const D3Matrix& toLocal, Cutter& c) {
+    double t = seconds();
+    auto lap = [&t](double& phase) {
+        const double now = seconds();
+        phase += now - t;
+        t = now;
+    };
+    if (!group->box.valid || group->faces.empty()) return;
+    const Box2 groupBox = planBox(group->box, toWorld);
+    if (!groupBox.overlaps(c.box) || !c.counts->touches(groupBox)) {
+        lap(c.phases->groundSelect);
+        return;
+    }
+    const bool identity = isIdentity(toWorld);
+    struct Near {
+        D3Face* face;
+        bool inside; // wholly inside the footprint: it goes without clipping
+    };
+    std::vector<Near> near;
+    for (D3Face& f : group->faces) {
+        if (f.shape == D3_SHAPE_POLYLINE || f.count() < 3) continue;
+        const Box2 box = planBox(f, toWorld, identity);
+        if (!box.overlaps(c.box) || !c.counts->touches(box)) continue;
+        near.push_back({&f, c.counts->allMarked(box)});
+    }
+    lap(c.phases->groundSelect);
+
+    std::vector<const D3Face*> gone;
+    std::vector<D3FaceRecord> pieces;
+    for (const Near& n : near)
+        if (clipFaceByFace(*n.face, toWorld, toLocal, n.inside, c, pieces)) gone.push_back(n.face);
+    lap(c.phases->groundClip);
+
+    // The pieces go to the head of the list in the order the faces were met, as adding each face's
+    // pieces and removing it at once would leave them.
+    for (D3FaceRecord& piece : pieces)
+        d3AddFace(group, std::move(piece));
+    d3RemoveFaces(group, gone);
+    c.changed += static_cast<int>(gone.size());
+    lap(c.phases->groundModel);
 }
 
 void cutGroup(D3Group* group, const D3Matrix& toWorld, bool inGround, Cutter& c, int depth) {
@@ -222,13 +318,7 @@ void cutGroup(D3Group* group, const D3Matrix& toWorld, bool inGround, Cutter& c,
     inGround = inGround || g3IsGroundGroup(group);
     if (inGround && c.done.insert(group).second) {
         D3Matrix toLocal = d3MatrixIdentity();
-        if (d3MatrixInverse(toWorld, toLocal)) {
-            std::vector<D3Face*> faces;
-            for (D3Face& f : group->faces)
-                faces.push_back(&f);
-            for (D3Face* f : faces)
-                clipFaceByFace(group, f, toWorld, toLocal, c);
-        }
+        if (d3MatrixInverse(toWorld, toLocal)) cutFaces(group, toWorld, toLocal, c);
     }
     for (const auto& link : group->children)
         cutGroup(link->child, d3MatrixMultiply(link->matrix, toWorld), inGround, c, depth + 1);
@@ -237,15 +327,20 @@ void cutGroup(D3Group* group, const D3Matrix& toWorld, bool inGround, Cutter& c,
 } // namespace
 
 int cutGround(const std::vector<U3Point>& outline, const std::vector<unsigned char>& mask,
-              const G3GroundPixel& ground) {
+              const G3GroundPixel& ground, G3RoadPhases& phases) {
     if (outline.size() < 3 || ground.empty()) return 0;
+    const double start = seconds();
     const MaskCounts counts(mask, ground);
+    const U3Cutter cutter(outline);
     Cutter c;
     c.counts = &counts;
-    c.outline = outline;
+    c.cutter = &cutter;
+    c.outlineSize = outline.size();
     c.ground = &ground;
+    c.phases = &phases;
     for (const U3Point& p : outline)
         c.box.add(p.x, p.y);
+    phases.groundSelect += seconds() - start;
     for (D3Group* root : g3GetGroups())
         cutGroup(root, d3MatrixIdentity(), false, c, 0);
     return c.changed;

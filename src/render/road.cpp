@@ -8,6 +8,7 @@
 #include "road_body.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -95,6 +96,20 @@ int fail(const char* step) {
 
 } // namespace
 
+namespace g3detail {
+
+PhaseClock::PhaseClock()
+    : last_(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()) {}
+
+double PhaseClock::lap() {
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double elapsed = now - last_;
+    last_ = now;
+    return elapsed;
+}
+
+} // namespace g3detail
+
 int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3RoadResult& result) {
     result = G3RoadResult{};
     if (centre.size() < 2) return 0;
@@ -106,16 +121,21 @@ int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3R
     const double low = zmin - std::max(settings.fill.steps, 0) * std::max(settings.fill.stepHeight, 0.0);
     const double high = zmax + std::max(settings.cut.steps, 0) * std::max(settings.cut.stepHeight, 0.0);
     G3GroundPixel& ground = result.ground;
+    G3RoadPhases& phases = result.phases;
+    g3detail::PhaseClock clock;
     if (!g3AplGroundDepthNearFar(ground, low, high)) return fail("g3AplGroundDepthNearFar()");
+    phases.groundImage = clock.lap();
 
     const std::vector<D3Vector> line = g3detail::extendToGround(centre, ground, settings.cut.slopeRatio);
     std::vector<RoadStrip> strips;
     if (!g3detail::createRoadShape(line, settings, strips)) return fail("l_CreateRoadShape()");
+    phases.shape = clock.lap();
 
     G3GroundPixel cutImage, fillImage;
     if (!g3detail::getDepth(strips, true, ground, cutImage) ||
         !g3detail::getDepth(strips, false, ground, fillImage))
         return fail("l_GetDepth()");
+    phases.bodyImages = clock.lap();
     if (ground.width < 1 || ground.height < 1) {
         uiMessageBox("ground", "g3Road()");
         return 0;
@@ -135,6 +155,7 @@ int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3R
     const double unit = ground.pixelArea() * (ground.high - ground.low);
     result.cutVolume = cutSum * unit * settings.cut.volumeFactor;
     result.fillVolume = fillSum * unit * settings.fill.volumeFactor;
+    phases.volumes = clock.lap();
 
     // The footprint's outline in world coordinates.
     const std::vector<unsigned char> mask = footprint(ground, cutImage, fillImage);
@@ -158,10 +179,14 @@ int g3Road(std::span<const D3Vector> centre, const G3RoadSettings& settings, G3R
     }
 
     result.outlinePoints = static_cast<int>(outline.size());
+    phases.outline = clock.lap();
     if (!settings.changeModel) return 1;
     g3detail::chooseCutOrFill(strips, settings, ground);
-    if (outline.size() >= 3) result.groundFacesChanged = g3detail::cutGround(outline, mask, ground);
+    phases.cutOrFill = clock.lap();
+    if (outline.size() >= 3) result.groundFacesChanged = g3detail::cutGround(outline, mask, ground, phases);
+    clock.lap();
     result.body = g3detail::createBodyFaces(strips, settings, ground);
+    phases.bodyFaces = clock.lap();
     d3NoteModelChange();
     return 1;
 }

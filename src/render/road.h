@@ -39,6 +39,20 @@ struct G3RoadSettings {
     bool deckAlongCentre = true;
 };
 
+// Where one call's time went: seconds of wall time per step, for bench/ and for profiling a slow road.
+struct G3RoadPhases {
+    double groundImage = 0;  // the ground drawn into its depth image and read back
+    double shape = 0;        // the working line and the strips of the body
+    double bodyImages = 0;   // the cut and the fill body drawn into theirs
+    double volumes = 0;      // the images compared
+    double outline = 0;      // the footprint marked and its outline traced
+    double cutOrFill = 0;    // the choice between cut and fill quads
+    double groundSelect = 0; // the ground faces near the footprint found
+    double groundClip = 0;   // those clipped by the outline
+    double groundModel = 0;  // the clipped faces replaced in the model (faces added and removed, boxes)
+    double bodyFaces = 0;    // the body's faces made
+};
+
 struct G3RoadResult {
     double cutVolume = 0;       // cubic metres, times the cut's volume factor
     double fillVolume = 0;      // cubic metres, times the fill's volume factor
@@ -46,6 +60,7 @@ struct G3RoadResult {
     int outlinePoints = 0;      // corners of the footprint outline cut out of the ground
     int groundFacesChanged = 0; // ground faces replaced by pieces or removed
     G3GroundPixel ground;       // the ground height map the body was built on
+    G3RoadPhases phases;
 };
 
 // The line moved by side * h along each point's plan normal (to the left of the direction of travel)

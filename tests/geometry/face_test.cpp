@@ -127,6 +127,32 @@ TEST_F(Faces, RemovingAFaceInTheMiddleKeepsTheOrder) {
     EXPECT_EQ(materialsOf(g), (std::vector<int>{3, 1}));
 }
 
+TEST_F(Faces, RemovingManyFacesAtOnceKeepsTheOthersInOrderAndShrinksTheBox) {
+    D3Group* g = d3CreateGroup("g", 0, "unknown");
+    D3Group* h = d3CreateGroup("h", 0, "unknown");
+    std::vector<D3Face*> made;
+    for (int m = 1; m <= 6; ++m)
+        made.push_back(d3AddFace(g, faceWith({{double(m), double(-m), 0}}, m)));
+    D3Face* elsewhere = d3AddFace(h, faceWith({{9, 9, 9}}, 7));
+    // The newest and the oldest (the box's ends), one between, a face of another group, a null and a
+    // face named twice: only the group's own count, once each.
+    const std::vector<const D3Face*> gone{made[5], made[0], made[2], elsewhere, nullptr, made[2]};
+    EXPECT_EQ(d3RemoveFaces(g, gone), 3);
+    EXPECT_EQ(materialsOf(g), (std::vector<int>{5, 4, 2}));
+    EXPECT_EQ(g->faces.size(), 3);
+    EXPECT_EQ(g->box.xmin, 2);
+    EXPECT_EQ(g->box.xmax, 5);
+    EXPECT_EQ(g->box.ymin, -5);
+    EXPECT_EQ(h->faces.size(), 1);
+    EXPECT_EQ(d3RemoveFaces(g, std::vector<const D3Face*>{}), 0);
+    EXPECT_EQ(d3RemoveFaces(nullptr, gone), 0);
+    const std::vector<const D3Face*> rest{d3FirstFace(g), d3NextFace(d3FirstFace(g)),
+                                          d3NextFace(d3NextFace(d3FirstFace(g)))};
+    EXPECT_EQ(d3RemoveFaces(g, rest), 3);
+    EXPECT_TRUE(g->faces.empty());
+    EXPECT_FALSE(g->box.valid);
+}
+
 TEST_F(Faces, InitialisersZeroRecordsAndPoints) {
     D3FaceRecord face = faceWith({{1, 2, 3}}, 5);
     face.shape = D3_SHAPE_POLYLINE;

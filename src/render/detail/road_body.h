@@ -43,8 +43,18 @@ D3Group* createBodyFaces(const std::vector<RoadStrip>& strips, const G3RoadSetti
 // Cuts the outline (in plan) out of every face of the ground groups and the groups below them. The
 // outline runs along the border of the marked pixels of `mask` (the ground's pixel grid), so a face
 // whose plan box holds no marked pixel is left alone without clipping it. Returns the number of faces
-// replaced or removed.
+// replaced or removed; the time of its steps goes into `phases`.
 int cutGround(const std::vector<U3Point>& outline, const std::vector<unsigned char>& mask,
-              const G3GroundPixel& ground);
+              const G3GroundPixel& ground, G3RoadPhases& phases);
+
+// Wall-clock seconds since the last call (the first call starts the count), for the phase times.
+class PhaseClock {
+public:
+    PhaseClock();
+    double lap();
+
+private:
+    double last_;
+};
 
 } // namespace g3detail

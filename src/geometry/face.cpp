@@ -26,6 +26,39 @@ bool D3FaceList::remove(const D3Face* face) {
     return true;
 }
 
+D3Face* D3FaceList::insertAfter(D3Face* after, std::unique_ptr<D3Face> face) {
+    std::unique_ptr<D3Face>& link = after ? after->next_ : head_;
+    face->next_ = std::move(link);
+    link = std::move(face);
+    ++size_;
+    return link.get();
+}
+
+std::unique_ptr<D3Face> D3FaceList::take(const D3Face* face, D3Face** before, D3Face* after) {
+    if (!face) return nullptr;
+    std::unique_ptr<D3Face>* link = after ? &after->next_ : &head_;
+    D3Face* previous = after;
+    if (link->get() != face) {
+        link = &head_;
+        previous = nullptr;
+        while (*link && link->get() != face) {
+            previous = link->get();
+            link = &(*link)->next_;
+        }
+        if (!*link) return nullptr;
+    }
+    std::unique_ptr<D3Face> taken = std::move(*link);
+    *link = std::move(taken->next_);
+    --size_;
+    if (before) *before = previous;
+    return taken;
+}
+
+void D3FaceList::swap(D3FaceList& other) noexcept {
+    std::swap(head_, other.head_);
+    std::swap(size_, other.size_);
+}
+
 void D3FaceList::clear() {
     // One face at a time: letting the chain free itself would recurse once per face.
     while (head_)
@@ -55,7 +88,19 @@ D3Face* addOwned(D3Group* group, std::unique_ptr<D3Face> face) {
     for (const D3Point& p : face->points)
         widen(group->box, p);
     d3NoteModelChange();
-    return group->faces.pushFront(std::move(face));
+    D3Face* added = group->faces.pushFront(std::move(face));
+    d3detail::faceAdded(group, added);
+    return added;
+}
+
+// Whether a point of the face lies on the box: only then can the box shrink when the face goes, so a
+// face inside it is removed without going over the group's other faces.
+bool onBoxEdge(const D3Box& box, const D3Face& face) {
+    for (const D3Point& p : face.points)
+        if (p.x == box.xmin || p.x == box.xmax || p.y == box.ymin || p.y == box.ymax || p.z == box.zmin ||
+            p.z == box.zmax || p.x != p.x || p.y != p.y || p.z != p.z)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -110,21 +155,22 @@ void d3RecomputeGroupBox(D3Group* group) {
 
 int d3RemoveFace(D3Group* group, const D3Face* face) {
     if (!group) return 0;
-    // A freed face cannot be put back: no change log may read it again.
-    d3detail::forgetFace(face);
-    if (!group->faces.remove(face)) return 0;
-    ++d3detail::state().unloggedFrees;
+    D3Face* before = nullptr;
+    std::unique_ptr<D3Face> taken = group->faces.take(face, &before);
+    if (!taken) return 0;
+    const bool edge = onBoxEdge(group->box, *taken);
+    // An open change log keeps the face, with its place, for undo; else it is freed.
+    d3detail::faceRemoved(group, before, std::move(taken));
     d3NoteModelChange();
-    d3RecomputeGroupBox(group);
+    if (edge) d3RecomputeGroupBox(group);
     return 1;
 }
 
 int d3RemoveAllFaces(D3Group* group) {
     if (!group) return 0;
-    for (const D3Face& face : group->faces)
-        d3detail::forgetFace(&face);
-    if (!group->faces.empty()) ++d3detail::state().unloggedFrees;
-    group->faces.clear();
+    D3FaceList taken;
+    taken.swap(group->faces);
+    d3detail::facesRemoved(group, taken);
     d3NoteModelChange();
     d3RecomputeGroupBox(group);
     return 1;

@@ -126,6 +126,16 @@ public:
     // Unlinks and frees the face; false when it is not in this list.
     bool remove(const D3Face* face);
     void clear();
+    // Places in the list for the model's change log, which takes faces out and puts the very records
+    // back. `after` is the face before the place (null: the head).
+    // Puts the face in right after `after` (null: at the head).
+    D3Face* insertAfter(D3Face* after, std::unique_ptr<D3Face> face);
+    // Unlinks the face without freeing it and tells the face that was before it (null when it was the
+    // head); null when the face is not in this list. `after` is a hint: the face is looked for right
+    // after it (null: at the head) before the list is walked, so that a face found there costs no walk.
+    std::unique_ptr<D3Face> take(const D3Face* face, D3Face** before, D3Face* after = nullptr);
+    // Exchanges the whole lists (a group's faces taken out and put back at once).
+    void swap(D3FaceList& other) noexcept;
 
     class Iterator {
     public:

@@ -74,16 +74,16 @@ struct FaceLog : GeometryTest {
 };
 
 struct Change {
-    const char* what;
+    const char* name; // the test's name
     std::function<void(FaceLog&)> run;
 };
 
 const Change kChanges[] = {
-    {"a face added", [](FaceLog& t) { d3AddFace(t.slab, FaceLog::triangleAt(-3, 6)); }},
-    {"the first face removed", [](FaceLog& t) { ASSERT_EQ(d3RemoveFace(t.slab, t.face(5)), 1); }},
-    {"a middle face removed", [](FaceLog& t) { ASSERT_EQ(d3RemoveFace(t.slab, t.face(3)), 1); }},
-    {"the last face removed", [](FaceLog& t) { ASSERT_EQ(d3RemoveFace(t.slab, t.face(1)), 1); }},
-    {"faces removed and added in one log",
+    {"AFaceAdded", [](FaceLog& t) { d3AddFace(t.slab, FaceLog::triangleAt(-3, 6)); }},
+    {"TheFirstFaceRemoved", [](FaceLog& t) { ASSERT_EQ(d3RemoveFace(t.slab, t.face(5)), 1); }},
+    {"AMiddleFaceRemoved", [](FaceLog& t) { ASSERT_EQ(d3RemoveFace(t.slab, t.face(3)), 1); }},
+    {"TheLastFaceRemoved", [](FaceLog& t) { ASSERT_EQ(d3RemoveFace(t.slab, t.face(1)), 1); }},
+    {"FacesRemovedAndAddedInOneLog",
      [](FaceLog& t) {
          ASSERT_EQ(d3RemoveFace(t.slab, t.face(3)), 1);
          D3Face* added = d3AddFace(t.slab, FaceLog::triangleAt(2.5, 7));
@@ -93,26 +93,26 @@ const Change kChanges[] = {
          ASSERT_EQ(d3RemoveFace(t.slab, t.face(1)), 1);
          ASSERT_EQ(d3RemoveFace(t.slab, t.face(2)), 1);
      }},
-    {"a face moved to another group",
+    {"AFaceMovedToAnotherGroup",
      [](FaceLog& t) {
          D3Face* f = t.face(2);
          d3AddFace(t.other, static_cast<const D3FaceRecord&>(*f));
          ASSERT_EQ(d3RemoveFace(t.slab, f), 1);
      }},
-    {"every face removed", [](FaceLog& t) { ASSERT_EQ(d3RemoveAllFaces(t.slab), 1); }},
-    {"every face removed, then one added",
+    {"EveryFaceRemoved", [](FaceLog& t) { ASSERT_EQ(d3RemoveAllFaces(t.slab), 1); }},
+    {"EveryFaceRemovedThenOneAdded",
      [](FaceLog& t) {
          ASSERT_EQ(d3RemoveAllFaces(t.slab), 1);
          d3AddFace(t.slab, FaceLog::triangleAt(0, 6));
      }},
-    {"a face's points reversed",
+    {"AFacesPointsReversed",
      [](FaceLog& t) {
          D3Face* f = t.face(3);
          d3NoteFacePoints(t.slab, f);
          std::reverse(f->points.begin(), f->points.end());
          d3ComputeFaceNormal(*f);
      }},
-    {"a face's point moved beyond the box, then the face's look changed",
+    {"APointMovedBeyondTheBoxThenTheLookChanged",
      [](FaceLog& t) {
          D3Face* f = t.face(4);
          d3NoteFacePoints(t.slab, f);
@@ -121,7 +121,7 @@ const Change kChanges[] = {
          f->material = 11;
          d3RecomputeGroupBox(t.slab);
      }},
-    {"a face's points changed, then the face removed",
+    {"APointDroppedThenTheFaceRemoved",
      [](FaceLog& t) {
          D3Face* f = t.face(2);
          d3NoteFacePoints(t.slab, f);
@@ -130,44 +130,46 @@ const Change kChanges[] = {
      }},
 };
 
-TEST_F(FaceLog, EachFaceChangeIsUndoneAndRedoneAsTheVeryRecordsInTheirPlaces) {
-    for (const Change& change : kChanges) {
-        SCOPED_TRACE(change.what);
-        // An older step, made before: it must still undo after the face change was undone.
-        d3BeginChangeLog();
-        D3Matrix moved = d3MatrixIdentity();
-        moved[12] = 4;
-        d3SetLinkMatrix(link, moved, D3_POST);
-        std::unique_ptr<D3ChangeLog> older = d3EndChangeLog();
-        ASSERT_TRUE(older);
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
 
-        const auto before = snapshot();
-        d3BeginChangeLog();
-        change.run(*this);
-        std::unique_ptr<D3ChangeLog> log = d3EndChangeLog();
-        ASSERT_TRUE(log);
-        EXPECT_FALSE(log->empty());
-        const auto after = snapshot();
-        ASSERT_NE(after, before);
+struct FaceChange : FaceLog, testing::WithParamInterface<Change> {};
 
-        ASSERT_TRUE(log->undo());
-        EXPECT_EQ(snapshot(), before);
-        ASSERT_TRUE(log->redo());
-        EXPECT_EQ(snapshot(), after);
-        ASSERT_TRUE(log->undo());
-        EXPECT_EQ(snapshot(), before);
+TEST_P(FaceChange, IsUndoneAndRedoneAsTheVeryRecordsInTheirPlacesAndOlderLogsStayGood) {
+    const Change& change = GetParam();
+    // An older step, made before: it must still undo after the face change was undone.
+    d3BeginChangeLog();
+    D3Matrix moved = d3MatrixIdentity();
+    moved[12] = 4;
+    d3SetLinkMatrix(link, moved, D3_POST);
+    std::unique_ptr<D3ChangeLog> older = d3EndChangeLog();
+    ASSERT_TRUE(older);
 
-        ASSERT_TRUE(older->replayable());
-        ASSERT_TRUE(older->undo());
-        EXPECT_EQ(link->matrix[12], 0);
-        ASSERT_TRUE(older->redo());
-        ASSERT_TRUE(log->redo());
-        EXPECT_EQ(snapshot(), after);
-        // Back to the five faces for the next change.
-        ASSERT_TRUE(log->undo());
-        ASSERT_TRUE(older->undo());
-    }
+    const auto before = snapshot();
+    d3BeginChangeLog();
+    change.run(*this);
+    std::unique_ptr<D3ChangeLog> log = d3EndChangeLog();
+    ASSERT_TRUE(log);
+    EXPECT_FALSE(log->empty());
+    const auto after = snapshot();
+    ASSERT_NE(after, before);
+
+    ASSERT_TRUE(log->undo());
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(log->redo());
+    EXPECT_EQ(snapshot(), after);
+    ASSERT_TRUE(log->undo());
+    EXPECT_EQ(snapshot(), before);
+
+    ASSERT_TRUE(older->replayable());
+    ASSERT_TRUE(older->undo());
+    EXPECT_EQ(link->matrix[12], 0);
+    ASSERT_TRUE(older->redo());
+    ASSERT_TRUE(log->redo());
+    EXPECT_EQ(snapshot(), after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, FaceChange, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 // The box after removals is the box of the faces left: it shrinks when a face that held its edge goes.
 TEST_F(FaceLog, TheBoxFollowsTheFacesLeftAfterRemovals) {

@@ -113,12 +113,26 @@ bool faceIn(const D3Group* group, const D3Face* face) {
     return false;
 }
 
+// The points in the other order. A seam mark belongs to the edge from its point to the next, so each
+// mark moves to the point that starts its edge now: a face with holes keeps its cut edges.
+void reversePoints(D3FaceRecord& face) {
+    std::vector<D3Point>& points = face.points;
+    const std::size_t n = points.size();
+    std::vector<std::uint32_t> seams(n);
+    for (std::size_t i = 0; i < n; ++i)
+        seams[i] = points[i].flags & D3_POINT_SEAM;
+    std::reverse(points.begin(), points.end());
+    // New edge k runs old edge n-2-k backwards; the last new edge is the old closing edge.
+    for (std::size_t k = 0; k < n; ++k)
+        points[k].flags = (points[k].flags & ~D3_POINT_SEAM) | seams[k + 1 < n ? n - 2 - k : n - 1];
+}
+
 } // namespace
 
 bool planeReverseFace(D3Group* group, D3Face* face) {
     if (!group || !face || !faceIn(group, face)) return false;
     d3NoteFacePoints(group, face);
-    std::reverse(face->points.begin(), face->points.end());
+    reversePoints(*face);
     d3ComputeFaceNormal(*face);
     d3NoteModelChange();
     return true;

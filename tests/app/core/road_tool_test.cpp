@@ -9,7 +9,10 @@
 #include "main_commands_fixture.h"
 #include "render/drawarea.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
+#include <tuple>
 #include <span>
 
 namespace {
@@ -101,6 +104,38 @@ TEST_F(RoadTool, ReversingAFaceIsAChangeThatTheDocumentTurnsBackAndAgain) {
     EXPECT_LT(f->normal[2], 0);
     // A face of another group is not touched.
     EXPECT_FALSE(planeReverseFace(group("other"), f));
+}
+
+// A face with a hole keeps its cut edges when it is turned over: the seam marks go with their edges.
+TEST_F(RoadTool, ReversingAFaceWithAHoleKeepsItsCutEdges) {
+    D3Group* slab = group("slab");
+    D3Face* face = square(slab);
+    PlaneDrawing d;
+    d.name = PLANE_HOLE_NAME;
+    d.points = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
+    ASSERT_TRUE(planeExecute(d, PlaneTarget{nullptr, slab, face, true}));
+    // Each edge by its two ends (either way round), and whether it is a cut.
+    auto edges = [](const D3Face& f) {
+        std::multiset<std::tuple<double, double, double, double, bool>> out;
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            const D3Point& a = f.points[i];
+            const D3Point& b = f.points[(i + 1) % f.points.size()];
+            std::pair<double, double> lo{a.x, a.y}, hi{b.x, b.y};
+            if (hi < lo) std::swap(lo, hi);
+            out.insert({lo.first, lo.second, hi.first, hi.second, (a.flags & D3_POINT_SEAM) != 0});
+        }
+        return out;
+    };
+    const auto before = edges(*face);
+    ASSERT_EQ(std::count_if(before.begin(), before.end(), [](const auto& e) { return std::get<4>(e); }), 2);
+    doc.beginChange();
+    ASSERT_TRUE(planeReverseFace(slab, face));
+    doc.endChange("面を裏返す");
+    EXPECT_EQ(edges(*face), before);
+    EXPECT_LT(face->normal[2], 0);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(edges(*face), before);
+    EXPECT_GT(face->normal[2], 0);
 }
 
 // A hole cut through the document: one step that undo takes back, and the steps recorded before it

@@ -3,6 +3,8 @@
 #include "state.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 // ---------------------------------------------------------------------------------------------------
 // D3FaceList
@@ -93,14 +95,38 @@ D3Face* addOwned(D3Group* group, std::unique_ptr<D3Face> face) {
     return added;
 }
 
-// Whether a point of the face lies on the box: only then can the box shrink when the face goes, so a
-// face inside it is removed without going over the group's other faces.
-bool onBoxEdge(const D3Box& box, const D3Face& face) {
-    for (const D3Point& p : face.points)
-        if (p.x == box.xmin || p.x == box.xmax || p.y == box.ymin || p.y == box.ymax || p.z == box.zmin ||
-            p.z == box.zmax || p.x != p.x || p.y != p.y || p.z != p.z)
-            return true;
-    return false;
+// Whether the group's box is still its box after `gone` left: each extreme that a point of the face
+// reached is reached by a point of a face left. The search stops as soon as all are found, so removing
+// a face from a large group seldom goes over the whole group (a flat ground's faces all reach its
+// lowest and highest z, the first face left settles those).
+bool boxStillHolds(const D3Group& group, const D3Face& gone) {
+    const D3Box& box = group.box;
+    auto reached = [&box](const D3Point& p) {
+        return std::array<bool, 6>{p.x == box.xmin, p.x == box.xmax, p.y == box.ymin,
+                                   p.y == box.ymax, p.z == box.zmin, p.z == box.zmax};
+    };
+    std::array<bool, 6> open{};
+    for (const D3Point& p : gone.points) {
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
+        const std::array<bool, 6> r = reached(p);
+        for (int i = 0; i < 6; ++i)
+            open[i] = open[i] || r[i];
+    }
+    int missing = static_cast<int>(std::count(open.begin(), open.end(), true));
+    for (const D3Face& face : group.faces) {
+        if (missing == 0) break;
+        for (const D3Point& p : face.points) {
+            const std::array<bool, 6> r = reached(p);
+            for (int i = 0; i < 6; ++i) {
+                if (open[i] && r[i]) {
+                    open[i] = false;
+                    --missing;
+                }
+            }
+            if (missing == 0) break;
+        }
+    }
+    return missing == 0;
 }
 
 } // namespace
@@ -158,11 +184,11 @@ int d3RemoveFace(D3Group* group, const D3Face* face) {
     D3Face* before = nullptr;
     std::unique_ptr<D3Face> taken = group->faces.take(face, &before);
     if (!taken) return 0;
-    const bool edge = onBoxEdge(group->box, *taken);
+    const bool boxHolds = boxStillHolds(*group, *taken);
     // An open change log keeps the face, with its place, for undo; else it is freed.
     d3detail::faceRemoved(group, before, std::move(taken));
     d3NoteModelChange();
-    if (edge) d3RecomputeGroupBox(group);
+    if (!boxHolds) d3RecomputeGroupBox(group);
     return 1;
 }
 

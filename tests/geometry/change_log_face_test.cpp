@@ -185,6 +185,23 @@ TEST_F(FaceLog, TheBoxFollowsTheFacesLeftAfterRemovals) {
     ASSERT_EQ(d3RemoveFace(slab, face(1)), 1);
     EXPECT_EQ(slab->box.xmin, 2);
     EXPECT_EQ(slab->box.zmin, 0);
+
+    // A flat row of squares: every face reaches the lowest and highest z, the end ones the x edges.
+    D3Group* flat = d3CreateGroup("flat", 0, "unknown");
+    std::vector<D3Face*> squares;
+    for (int i = 0; i < 4; ++i)
+        squares.push_back(d3AddFace(flat, faceWith({{i + 0., 0, 2}, {i + 1., 0, 2}, {i + 1., 1, 2}, {i + 0., 1, 2}})));
+    ASSERT_EQ(d3RemoveFace(flat, squares[1]), 1);
+    EXPECT_EQ(flat->box.xmin, 0);
+    EXPECT_EQ(flat->box.xmax, 4);
+    EXPECT_EQ(flat->box.zmin, 2);
+    ASSERT_EQ(d3RemoveFace(flat, squares[3]), 1);
+    EXPECT_EQ(flat->box.xmax, 3);
+    ASSERT_EQ(d3RemoveFace(flat, squares[0]), 1);
+    EXPECT_EQ(flat->box.xmin, 2);
+    ASSERT_EQ(d3RemoveFace(flat, squares[2]), 1);
+    EXPECT_FALSE(flat->box.valid);
+    EXPECT_EQ(flat->box.xmax, 0);
 }
 
 TEST_F(FaceLog, AFaceRemovedAndItsGroupDeletedLaterAreUndoneInOrder) {

@@ -47,9 +47,9 @@ bool planeWriteSection(const std::string& file, const std::string& text, Section
 // a face of fewer than 2 points.
 std::string planeFaceSectionText(const D3Face& face);
 
-// Edits of the selected face, as changes of the model that the open change of the document records
-// (the face is noted before it changes; a face taken out is kept for undo). False (null) when the face
-// is not in the group, and nothing changed.
+// Edits of the selected face: changes of the model that the document's open change records (the face
+// is noted before it changes; a face taken out is kept for undo). False, or null, when the face is not
+// in the group; nothing changed then.
 // "面を裏返す": the face's points in the other order, its normal turned with them.
 bool planeReverseFace(D3Group* group, D3Face* face);
 

@@ -2,6 +2,7 @@
 
 #include "env/config/message_catalogue.h"
 #include "geometry/builders.h"
+#include "geometry/change_log.h"
 #include "geomalg/lobang.h"
 #include "platform/ui.h"
 #include "scenefile/writer.h"
@@ -130,8 +131,9 @@ bool cutHole(PlaneDrawing& d, const PlaneTarget& t, std::vector<D3Point> hole) {
     d.made.group = t.selectedGroup;
     d.made.groupSerial = t.selectedGroup->serial;
     d.made.replaced = outer;
-    // The face takes its hole in place: it keeps its place in the group and in every handle to it, and
-    // no face is freed (the document's history could not take a freed face back).
+    // The face takes its hole in place: it keeps its place in the group and in every handle to it (the
+    // selection, older steps of the document's history); the open change log keeps the face as it was.
+    d3NoteFacePoints(t.selectedGroup, t.selectedFace);
     static_cast<D3FaceRecord&>(*t.selectedFace) = std::move(joined);
     d3RecomputeGroupBox(t.selectedGroup);
     d3NoteModelChange();
@@ -269,7 +271,9 @@ bool planeUndo(PlaneDrawing& d) {
         for (std::size_t i = 1; i < made.faces.size(); ++i)
             if (faceInGroup(made.group, made.faces[i])) d3RemoveFace(made.group, made.faces[i]);
         if (!made.faces.empty() && faceInGroup(made.group, made.faces.front())) {
-            static_cast<D3FaceRecord&>(*const_cast<D3Face*>(made.faces.front())) = std::move(made.replaced);
+            D3Face* holed = const_cast<D3Face*>(made.faces.front());
+            d3NoteFacePoints(made.group, holed);
+            static_cast<D3FaceRecord&>(*holed) = std::move(made.replaced);
             d3RecomputeGroupBox(made.group);
             d3NoteModelChange();
         }

@@ -18,8 +18,13 @@ struct D3ChangeLog::Look {
     std::optional<std::vector<std::string>> strings; // a group's GROUP arguments, when it has a list
 };
 
+struct D3ChangeLog::Shape {
+    D3Group* group = nullptr; // whose box follows the points
+    D3FaceRecord before, after;
+};
+
 struct D3ChangeLog::Op {
-    enum Kind { LinkMade, LinkGone, LinkChild, GroupMade, GroupGone } kind = LinkMade;
+    enum Kind { LinkMade, LinkGone, LinkChild, GroupMade, GroupGone, FaceMade, FaceGone, FacesGone } kind = LinkMade;
     D3Link* link = nullptr;
     D3Group* group = nullptr;
     D3Group* oldChild = nullptr; // LinkChild: where the link led before
@@ -29,9 +34,13 @@ struct D3ChangeLog::Op {
     int newIndex = -1;    // LinkChild: its place in the new child's parents
     int slot = -1;        // the group's slot in the table
     bool hole = false;    // the deletion left a hole instead of moving the last slot in
+    D3Face* face = nullptr;
+    D3Face* before = nullptr; // the face the face stands after in its group's list (null: the head)
     // The record while it is out of the model: deleted ones after the change, made ones after undo.
     std::unique_ptr<D3Link> ownedLink;
     std::unique_ptr<D3Group> ownedGroup;
+    std::unique_ptr<D3Face> ownedFace;
+    D3FaceList ownedFaces; // FacesGone: all of the group's faces
 };
 
 namespace {
@@ -133,15 +142,51 @@ void attachGroup(std::unique_ptr<D3Group> group, int slot, bool hole) {
     }
 }
 
+std::size_t faceBytes(const D3FaceRecord& face) { return sizeof(D3Face) + face.points.capacity() * sizeof(D3Point); }
+
 std::size_t groupBytes(const D3Group& group) {
     std::size_t bytes = sizeof(D3Group) + group.name.capacity() + group.source.capacity();
     for (const D3Face& face : group.faces)
-        bytes += sizeof(D3Face) + face.points.capacity() * sizeof(D3Point);
+        bytes += faceBytes(face);
     if (const D3StringList* list = d3GetGroupStrings(&group))
         for (const std::string& s : list->strings)
             bytes += sizeof(std::string) + s.capacity();
     return bytes;
 }
+
+bool sameRecord(const D3FaceRecord& a, const D3FaceRecord& b) {
+    return a.points.size() == b.points.size() &&
+           (a.points.empty() || std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(D3Point)) == 0) &&
+           a.flags == b.flags && a.pointFlags == b.pointFlags && a.material == b.material && a.texture == b.texture &&
+           a.normal == b.normal && a.color == b.color && a.shape == b.shape;
+}
+
+// The face back in its group's list right after `before` (null: at the head), as it was taken out.
+void putBack(D3Group* group, D3Face* before, std::unique_ptr<D3Face> face) {
+    if (face) group->faces.insertAfter(before, std::move(face));
+}
+
+// All of a group's faces back at once; faces that came in since without a log stay in front of them.
+void putAllBack(D3Group* group, D3FaceList& faces) {
+    std::vector<std::unique_ptr<D3Face>> newer;
+    while (D3Face* front = group->faces.front())
+        newer.push_back(group->faces.take(front, nullptr));
+    group->faces.swap(faces);
+    for (auto it = newer.rbegin(); it != newer.rend(); ++it)
+        group->faces.pushFront(std::move(*it));
+}
+
+// Groups whose faces a replay moved: each box is recomputed once, at the end.
+struct Touched {
+    std::vector<D3Group*> groups;
+    void add(D3Group* group) {
+        if (group && std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    }
+    ~Touched() {
+        for (D3Group* group : groups)
+            d3RecomputeGroupBox(group);
+    }
+};
 
 } // namespace
 
@@ -155,6 +200,8 @@ struct D3ChangeLog::Internal {
         log.faceOrder_.clear();
         log.groups_.clear();
         log.groupOrder_.clear();
+        log.shapes_.clear();
+        log.madeGroups_.clear();
     }
     static bool voided(const D3ChangeLog& log) { return log.voided_; }
     static void push(D3ChangeLog& log, std::unique_ptr<Op> op) { log.ops_.push_back(std::move(op)); }
@@ -174,7 +221,19 @@ struct D3ChangeLog::Internal {
         log.groups_[group] = {std::make_unique<Look>(groupLook(*group)), nullptr};
         log.groupOrder_.push_back(group);
     }
+    static void noteShape(D3ChangeLog& log, D3Group* group, D3Face* face) {
+        if (log.madeGroups_.count(group)) return;
+        auto& shape = log.shapes_[face];
+        if (shape) return;
+        shape = std::make_unique<Shape>();
+        shape->group = group;
+        shape->before = *face;
+    }
+    static bool madeHere(const D3ChangeLog& log, const D3Group* group) { return log.madeGroups_.count(group) > 0; }
+    static void madeGroup(D3ChangeLog& log, const D3Group* group) { log.madeGroups_.insert(group); }
+    // A face freed while the log is open (it was in a group made in the log): nothing may read it later.
     static void forgetFace(D3ChangeLog& log, const D3Face* face) {
+        log.shapes_.erase(const_cast<D3Face*>(face));
         auto it = log.faces_.find(const_cast<D3Face*>(face));
         if (it == log.faces_.end()) return;
         log.faces_.erase(it);
@@ -188,13 +247,21 @@ struct D3ChangeLog::Internal {
             looks.second = std::make_unique<Look>(faceLook(*face));
         for (auto& [group, looks] : log.groups_)
             looks.second = std::make_unique<Look>(groupLook(*group));
+        for (auto& [face, shape] : log.shapes_)
+            shape->after = *face;
         log.bytes_ = 0;
         for (const auto& op : log.ops_) {
             log.bytes_ += sizeof(Op);
             if (op->kind == Op::GroupGone && op->ownedGroup) log.bytes_ += groupBytes(*op->ownedGroup);
             if (op->kind == Op::GroupMade && op->group) log.bytes_ += groupBytes(*op->group);
             if (op->ownedLink || op->link) log.bytes_ += sizeof(D3Link);
+            // A face made is kept by the log once undone; a face removed is kept now.
+            if (op->face) log.bytes_ += faceBytes(*op->face);
+            for (const D3Face& face : op->ownedFaces)
+                log.bytes_ += faceBytes(face);
         }
+        for (const auto& [face, shape] : log.shapes_)
+            log.bytes_ += sizeof(Shape) + 4 * sizeof(void*) + faceBytes(shape->before) + faceBytes(shape->after);
         log.bytes_ += log.matrices_.size() * (sizeof(MatrixChange) + 3 * sizeof(void*));
         log.bytes_ += (log.faces_.size() + log.groups_.size()) * (2 * sizeof(Look) + 4 * sizeof(void*));
         for (const auto& [group, looks] : log.groups_)
@@ -225,6 +292,8 @@ bool D3ChangeLog::empty() const {
         if (differ(looks.first.get(), looks.second.get())) return false;
     for (const auto& [group, looks] : groups_)
         if (differ(looks.first.get(), looks.second.get())) return false;
+    for (const auto& [face, shape] : shapes_)
+        if (!sameRecord(shape->before, shape->after)) return false;
     return true;
 }
 
@@ -234,8 +303,14 @@ bool D3ChangeLog::replayable() const { return epoch_ == state().unloggedFrees; }
 
 bool D3ChangeLog::undo() {
     if (!done_ || !replayable()) return false;
+    Touched touched;
     for (auto& [link, change] : matrices_)
         link->matrix = change.before;
+    // Whole records before looks: a look noted before the points holds the older look.
+    for (auto& [face, shape] : shapes_) {
+        static_cast<D3FaceRecord&>(*face) = shape->before;
+        touched.add(shape->group);
+    }
     for (auto& [face, looks] : faces_)
         setFaceLook(*face, *looks.first);
     for (auto& [group, looks] : groups_)
@@ -261,6 +336,18 @@ bool D3ChangeLog::undo() {
             op.ownedGroup = d3detail::takeOutOfTable(op.group, false);
             break;
         case Op::GroupGone: attachGroup(std::move(op.ownedGroup), op.slot, op.hole); break;
+        case Op::FaceMade:
+            op.ownedFace = op.group->faces.take(op.face, &op.before, nullptr);
+            touched.add(op.group);
+            break;
+        case Op::FaceGone:
+            putBack(op.group, op.before, std::move(op.ownedFace));
+            touched.add(op.group);
+            break;
+        case Op::FacesGone:
+            putAllBack(op.group, op.ownedFaces);
+            touched.add(op.group);
+            break;
         }
     }
     done_ = false;
@@ -270,6 +357,7 @@ bool D3ChangeLog::undo() {
 
 bool D3ChangeLog::redo() {
     if (done_ || !replayable()) return false;
+    Touched touched;
     for (auto& opPtr : ops_) {
         Op& op = *opPtr;
         switch (op.kind) {
@@ -287,10 +375,26 @@ bool D3ChangeLog::redo() {
         }
         case Op::GroupMade: attachGroup(std::move(op.ownedGroup), op.slot, false); break;
         case Op::GroupGone: op.ownedGroup = d3detail::takeOutOfTable(op.group, op.hole); break;
+        case Op::FaceMade:
+            putBack(op.group, op.before, std::move(op.ownedFace));
+            touched.add(op.group);
+            break;
+        case Op::FaceGone:
+            op.ownedFace = op.group->faces.take(op.face, &op.before, op.before);
+            touched.add(op.group);
+            break;
+        case Op::FacesGone:
+            op.group->faces.swap(op.ownedFaces);
+            touched.add(op.group);
+            break;
         }
     }
     for (auto& [link, change] : matrices_)
         link->matrix = change.after;
+    for (auto& [face, shape] : shapes_) {
+        static_cast<D3FaceRecord&>(*face) = shape->after;
+        touched.add(shape->group);
+    }
     for (auto& [face, looks] : faces_)
         setFaceLook(*face, *looks.second);
     for (auto& [group, looks] : groups_)
@@ -330,6 +434,14 @@ void D3ChangeLog::absorb(D3ChangeLog& later) {
             it->second.second = std::move(theirs.second);
         }
     }
+    for (auto& [face, shape] : later.shapes_) {
+        auto [it, fresh] = shapes_.try_emplace(face, nullptr);
+        if (fresh) it->second = std::move(shape);
+        else it->second->after = std::move(shape->after);
+    }
+    madeGroups_.insert(later.madeGroups_.begin(), later.madeGroups_.end());
+    later.shapes_.clear();
+    later.madeGroups_.clear();
     later.matrices_.clear();
     later.faces_.clear();
     later.groups_.clear();
@@ -362,6 +474,10 @@ void d3NoteFaceLook(D3Face* face) {
 
 void d3NoteGroupLook(D3Group* group) {
     if (D3ChangeLog* log = current(); log && group) D3ChangeLog::Internal::noteGroup(*log, group);
+}
+
+void d3NoteFacePoints(D3Group* group, D3Face* face) {
+    if (D3ChangeLog* log = current(); log && face) D3ChangeLog::Internal::noteShape(*log, group, face);
 }
 
 namespace d3detail {
@@ -414,6 +530,7 @@ void logGroupMade(D3Group* group) {
     op->kind = D3ChangeLog::Op::GroupMade;
     op->group = group;
     D3ChangeLog::Internal::push(*log, std::move(op));
+    D3ChangeLog::Internal::madeGroup(*log, group);
 }
 
 std::unique_ptr<D3Group> keepDeletedGroup(std::unique_ptr<D3Group> group, int slot, bool hole) {
@@ -433,8 +550,56 @@ void logMatrix(D3Link* link) {
     if (D3ChangeLog* log = current()) D3ChangeLog::Internal::noteMatrix(*log, link);
 }
 
-void forgetFace(const D3Face* face) {
-    if (D3ChangeLog* log = current()) D3ChangeLog::Internal::forgetFace(*log, face);
+void faceAdded(D3Group* group, D3Face* face) {
+    D3ChangeLog* log = current();
+    if (!log || D3ChangeLog::Internal::madeHere(*log, group)) return;
+    auto op = std::make_unique<D3ChangeLog::Op>();
+    op->kind = D3ChangeLog::Op::FaceMade;
+    op->group = group;
+    op->face = face;
+    D3ChangeLog::Internal::push(*log, std::move(op));
+}
+
+void faceRemoved(D3Group* group, D3Face* before, std::unique_ptr<D3Face> face) {
+    D3ChangeLog* log = current();
+    if (!log) {
+        // Freed behind every log's back: older logs may hold it.
+        ++state().unloggedFrees;
+        return;
+    }
+    if (D3ChangeLog::Internal::madeHere(*log, group)) {
+        // Undo takes the group out whole, without this face: it can go now.
+        D3ChangeLog::Internal::forgetFace(*log, face.get());
+        return;
+    }
+    auto op = std::make_unique<D3ChangeLog::Op>();
+    op->kind = D3ChangeLog::Op::FaceGone;
+    op->group = group;
+    op->face = face.get();
+    op->before = before;
+    op->ownedFace = std::move(face);
+    D3ChangeLog::Internal::push(*log, std::move(op));
+}
+
+void facesRemoved(D3Group* group, D3FaceList& faces) {
+    if (faces.empty()) return;
+    D3ChangeLog* log = current();
+    if (!log) {
+        ++state().unloggedFrees;
+        faces.clear();
+        return;
+    }
+    if (D3ChangeLog::Internal::madeHere(*log, group)) {
+        for (const D3Face& face : faces)
+            D3ChangeLog::Internal::forgetFace(*log, &face);
+        faces.clear();
+        return;
+    }
+    auto op = std::make_unique<D3ChangeLog::Op>();
+    op->kind = D3ChangeLog::Op::FacesGone;
+    op->group = group;
+    op->ownedFaces.swap(faces);
+    D3ChangeLog::Internal::push(*log, std::move(op));
 }
 
 } // namespace d3detail

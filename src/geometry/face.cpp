@@ -1,10 +1,11 @@
 #include "geometry/model.h"
 
-#include "geometry/change_log.h"
 
 #include "state.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <unordered_set>
 
 // ---------------------------------------------------------------------------------------------------
@@ -27,6 +28,39 @@ bool D3FaceList::remove(const D3Face* face) {
     *link = std::move(removed->next_);
     --size_;
     return true;
+}
+
+D3Face* D3FaceList::insertAfter(D3Face* after, std::unique_ptr<D3Face> face) {
+    std::unique_ptr<D3Face>& link = after ? after->next_ : head_;
+    face->next_ = std::move(link);
+    link = std::move(face);
+    ++size_;
+    return link.get();
+}
+
+std::unique_ptr<D3Face> D3FaceList::take(const D3Face* face, D3Face** before, D3Face* after) {
+    if (!face) return nullptr;
+    std::unique_ptr<D3Face>* link = after ? &after->next_ : &head_;
+    D3Face* previous = after;
+    if (link->get() != face) {
+        link = &head_;
+        previous = nullptr;
+        while (*link && link->get() != face) {
+            previous = link->get();
+            link = &(*link)->next_;
+        }
+        if (!*link) return nullptr;
+    }
+    std::unique_ptr<D3Face> taken = std::move(*link);
+    *link = std::move(taken->next_);
+    --size_;
+    if (before) *before = previous;
+    return taken;
+}
+
+void D3FaceList::swap(D3FaceList& other) noexcept {
+    std::swap(head_, other.head_);
+    std::swap(size_, other.size_);
 }
 
 void D3FaceList::clear() {
@@ -58,7 +92,43 @@ D3Face* addOwned(D3Group* group, std::unique_ptr<D3Face> face) {
     for (const D3Point& p : face->points)
         widen(group->box, p);
     d3NoteModelChange();
-    return group->faces.pushFront(std::move(face));
+    D3Face* added = group->faces.pushFront(std::move(face));
+    d3detail::faceAdded(group, added);
+    return added;
+}
+
+// Whether the group's box is still its box after `gone` left: each extreme that a point of the face
+// reached is reached by a point of a face left. The search stops as soon as all are found, so removing
+// a face from a large group seldom goes over the whole group (a flat ground's faces all reach its
+// lowest and highest z, the first face left settles those).
+bool boxStillHolds(const D3Group& group, const D3Face& gone) {
+    const D3Box& box = group.box;
+    auto reached = [&box](const D3Point& p) {
+        return std::array<bool, 6>{p.x == box.xmin, p.x == box.xmax, p.y == box.ymin,
+                                   p.y == box.ymax, p.z == box.zmin, p.z == box.zmax};
+    };
+    std::array<bool, 6> open{};
+    for (const D3Point& p : gone.points) {
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return false;
+        const std::array<bool, 6> r = reached(p);
+        for (int i = 0; i < 6; ++i)
+            open[i] = open[i] || r[i];
+    }
+    int missing = static_cast<int>(std::count(open.begin(), open.end(), true));
+    for (const D3Face& face : group.faces) {
+        if (missing == 0) break;
+        for (const D3Point& p : face.points) {
+            const std::array<bool, 6> r = reached(p);
+            for (int i = 0; i < 6; ++i) {
+                if (open[i] && r[i]) {
+                    open[i] = false;
+                    --missing;
+                }
+            }
+            if (missing == 0) break;
+        }
+    }
+    return missing == 0;
 }
 
 } // namespace
@@ -113,38 +183,46 @@ void d3RecomputeGroupBox(D3Group* group) {
 
 int d3RemoveFace(D3Group* group, const D3Face* face) {
     if (!group) return 0;
-    // A freed face cannot be put back: no change log may read it again.
-    d3detail::forgetFace(face);
-    if (!group->faces.remove(face)) return 0;
-    ++d3detail::state().unloggedFrees;
+    D3Face* before = nullptr;
+    std::unique_ptr<D3Face> taken = group->faces.take(face, &before);
+    if (!taken) return 0;
+    const bool boxHolds = boxStillHolds(*group, *taken);
+    // An open change log keeps the face, with its place, for undo; else it is freed.
+    d3detail::faceRemoved(group, before, std::move(taken));
     d3NoteModelChange();
-    d3RecomputeGroupBox(group);
+    if (!boxHolds) d3RecomputeGroupBox(group);
     return 1;
 }
 
 int d3RemoveFaces(D3Group* group, std::span<const D3Face* const> faces) {
     if (!group || faces.empty()) return 0;
-    if (d3ChangeLogOpen()) {
-        int freed = 0;
-        for (const D3Face* face : faces)
-            freed += d3RemoveFace(group, face);
-        return freed;
-    }
     const std::unordered_set<const D3Face*> gone(faces.begin(), faces.end());
-    const int freed = group->faces.removeIf([&](const D3Face* face) { return gone.count(face) > 0; });
-    if (freed == 0) return 0;
-    ++d3detail::state().unloggedFrees;
+    // One walk: each face is taken out with the face then before it, as d3RemoveFace takes one, so an
+    // open change log keeps it for undo; the box is recomputed once.
+    int removed = 0;
+    D3Face* before = nullptr;
+    for (D3Face* face = group->faces.front(); face;) {
+        D3Face* next = face->next();
+        if (gone.count(face) > 0) {
+            std::unique_ptr<D3Face> taken = group->faces.take(face, nullptr, before);
+            d3detail::faceRemoved(group, before, std::move(taken));
+            ++removed;
+        } else {
+            before = face;
+        }
+        face = next;
+    }
+    if (removed == 0) return 0;
     d3NoteModelChange();
     d3RecomputeGroupBox(group);
-    return freed;
+    return removed;
 }
 
 int d3RemoveAllFaces(D3Group* group) {
     if (!group) return 0;
-    for (const D3Face& face : group->faces)
-        d3detail::forgetFace(&face);
-    if (!group->faces.empty()) ++d3detail::state().unloggedFrees;
-    group->faces.clear();
+    D3FaceList taken;
+    taken.swap(group->faces);
+    d3detail::facesRemoved(group, taken);
     d3NoteModelChange();
     d3RecomputeGroupBox(group);
     return 1;

@@ -125,23 +125,17 @@ public:
     D3Face* pushFront(std::unique_ptr<D3Face> face);
     // Unlinks and frees the face; false when it is not in this list.
     bool remove(const D3Face* face);
-    // Unlinks and frees every face for which gone(face) holds, in one walk; the count freed.
-    template <class Gone> int removeIf(Gone gone) {
-        int freed = 0;
-        std::unique_ptr<D3Face>* link = &head_;
-        while (*link) {
-            if (!gone(static_cast<const D3Face*>(link->get()))) {
-                link = &(*link)->next_;
-                continue;
-            }
-            std::unique_ptr<D3Face> removed = std::move(*link);
-            *link = std::move(removed->next_);
-            --size_;
-            ++freed;
-        }
-        return freed;
-    }
     void clear();
+    // Places in the list for the model's change log, which takes faces out and puts the very records
+    // back. `after` is the face before the place (null: the head).
+    // Puts the face in right after `after` (null: at the head).
+    D3Face* insertAfter(D3Face* after, std::unique_ptr<D3Face> face);
+    // Unlinks the face without freeing it and tells the face that was before it (null when it was the
+    // head); null when the face is not in this list. `after` is a hint: the face is looked for right
+    // after it (null: at the head) before the list is walked, so that a face found there costs no walk.
+    std::unique_ptr<D3Face> take(const D3Face* face, D3Face** before, D3Face* after = nullptr);
+    // Exchanges the whole lists (a group's faces taken out and put back at once).
+    void swap(D3FaceList& other) noexcept;
 
     class Iterator {
     public:
@@ -363,9 +357,9 @@ D3Face* d3AddConcaveFace(D3Group* group, const D3FaceRecord& face);
 D3Face* d3AddConcaveFace(D3Group* group, const D3FaceRecord& face, std::span<const D3Point> points);
 // Frees the face and recomputes the bounding box; 0 when the face is not in the group.
 int d3RemoveFace(D3Group* group, const D3Face* face);
-// Frees those of the faces that are in the group, in one walk of its list, and recomputes the box
-// once: many faces of a large group go in linear time. While a change log is open they go one by one
-// through d3RemoveFace, as the log expects. The count freed.
+// Takes out those of the faces that are in the group, in one walk of its list, and recomputes the box
+// once: many faces of a large group go in linear time. As d3RemoveFace, an open change log keeps them
+// for undo, else they are freed. The count taken out.
 int d3RemoveFaces(D3Group* group, std::span<const D3Face* const> faces);
 // Frees every face; the box becomes zeros. 0 for a null group.
 int d3RemoveAllFaces(D3Group* group);

@@ -3,11 +3,11 @@
 #include "animation/walk/path_file.h"
 #include "app/core/document.h"
 #include "app/core/path_record.h"
-#include "app/core/undo_stack.h"
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
 #include "generators/section_files.h"
 #include "geometry/builders.h"
+#include "geometry/change_log.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -107,86 +107,35 @@ std::string planeFaceSectionText(const D3Face& face) {
 
 namespace {
 
-void reverseInPlace(D3Face& face) {
-    std::reverse(face.points.begin(), face.points.end());
-    d3ComputeFaceNormal(face);
-    d3NoteModelChange();
-}
-
 bool faceIn(const D3Group* group, const D3Face* face) {
     for (const D3Face& f : group->faces)
         if (&f == face) return true;
     return false;
 }
 
-} // namespace
-
-std::unique_ptr<UndoStep> planeReverseFace(D3Group* group, D3Face* face) {
-    if (!group || !face || !faceIn(group, face)) return nullptr;
-    reverseInPlace(*face);
-    const std::uint64_t serial = group->serial;
-    // Reversing is its own inverse: undo and redo turn the same face again.
-    auto turn = [group, serial, face] {
-        if (!d3IsGroupAlive(group, serial) || !faceIn(group, face)) return false;
-        reverseInPlace(*face);
-        return true;
-    };
-    return std::make_unique<FunctionStep>(turn, turn);
+// The points in the other order. A seam mark belongs to the edge from its point to the next, so each
+// mark moves to the point that starts its edge now: a face with holes keeps its cut edges.
+void reversePoints(D3FaceRecord& face) {
+    std::vector<D3Point>& points = face.points;
+    const std::size_t n = points.size();
+    std::vector<std::uint32_t> seams(n);
+    for (std::size_t i = 0; i < n; ++i)
+        seams[i] = points[i].flags & D3_POINT_SEAM;
+    std::reverse(points.begin(), points.end());
+    // New edge k runs old edge n-2-k backwards; the last new edge is the old closing edge.
+    for (std::size_t k = 0; k < n; ++k)
+        points[k].flags = (points[k].flags & ~D3_POINT_SEAM) | seams[k + 1 < n ? n - 2 - k : n - 1];
 }
 
-namespace {
-
-// Faces added to a group, which undo takes out and redo puts back as they were.
-struct AddedFaces {
-    D3Group* group = nullptr;
-    std::uint64_t serial = 0;
-    std::vector<D3FaceRecord> records;
-    std::vector<const D3Face*> faces;
-
-    bool remove() {
-        if (!d3IsGroupAlive(group, serial)) return false;
-        for (const D3Face* f : faces)
-            if (faceIn(group, f)) d3RemoveFace(group, f);
-        faces.clear();
-        return true;
-    }
-    bool add() {
-        if (!d3IsGroupAlive(group, serial)) return false;
-        faces.clear();
-        for (const D3FaceRecord& r : records)
-            faces.push_back(d3AddFace(group, r));
-        return true;
-    }
-};
-
 } // namespace
 
-std::unique_ptr<UndoStep> planeExecuteStep(const PlaneDrawing& d) {
-    using Kind = PlaneDrawing::Made::Kind;
-    const PlaneDrawing::Made& made = d.made;
-    if (made.kind != Kind::Merged && made.kind != Kind::Hole) return nullptr;
-    auto added = std::make_shared<AddedFaces>();
-    added->group = made.group;
-    added->serial = made.groupSerial;
-    const std::size_t first = made.kind == Kind::Hole ? 1 : 0;
-    for (std::size_t i = first; i < made.faces.size(); ++i) {
-        added->faces.push_back(made.faces[i]);
-        added->records.push_back(*made.faces[i]);
-    }
-    D3Face* holed = made.kind == Kind::Hole && !made.faces.empty() ? const_cast<D3Face*>(made.faces.front()) : nullptr;
-    auto before = std::make_shared<D3FaceRecord>(made.replaced);
-    auto after = std::make_shared<D3FaceRecord>(holed ? static_cast<const D3FaceRecord&>(*holed) : D3FaceRecord{});
-    auto setHoled = [added, holed](const D3FaceRecord& record) {
-        if (!holed) return true;
-        if (!d3IsGroupAlive(added->group, added->serial) || !faceIn(added->group, holed)) return false;
-        static_cast<D3FaceRecord&>(*holed) = record;
-        d3RecomputeGroupBox(added->group);
-        d3NoteModelChange();
-        return true;
-    };
-    auto undo = [added, before, setHoled] { return added->remove() && setHoled(*before); };
-    auto redo = [added, after, setHoled] { return setHoled(*after) && added->add(); };
-    return std::make_unique<FunctionStep>(undo, redo);
+bool planeReverseFace(D3Group* group, D3Face* face) {
+    if (!group || !face || !faceIn(group, face)) return false;
+    d3NoteFacePoints(group, face);
+    reversePoints(*face);
+    d3ComputeFaceNormal(*face);
+    d3NoteModelChange();
+    return true;
 }
 
 void toolSnapToGrid(double& x, double& y) {
@@ -196,32 +145,18 @@ void toolSnapToGrid(double& x, double& y) {
     y = std::round(y / step) * step;
 }
 
-namespace {
-
-// A face out of its group, with the step that puts it back (and takes it out again on redo).
-std::unique_ptr<UndoStep> takeOut(D3Group* group, D3Face* face) {
-    auto gone = std::make_shared<AddedFaces>();
-    gone->group = group;
-    gone->serial = group->serial;
-    gone->records.push_back(*face);
-    d3RemoveFace(group, face);
-    return std::make_unique<FunctionStep>([gone] { return gone->add(); }, [gone] { return gone->remove(); });
+bool planeDeleteFace(D3Group* group, D3Face* face) {
+    if (!group || !face || !faceIn(group, face)) return false;
+    return d3RemoveFace(group, face) == 1;
 }
 
-} // namespace
-
-std::unique_ptr<UndoStep> planeDeleteFace(D3Group* group, D3Face* face) {
-    if (!group || !face || !faceIn(group, face)) return nullptr;
-    return takeOut(group, face);
-}
-
-D3Group* planeFaceToOwnGroup(D3Group* group, D3Face* face, std::unique_ptr<UndoStep>& step) {
+D3Group* planeFaceToOwnGroup(D3Group* group, D3Face* face) {
     if (!group || !face || !faceIn(group, face)) return nullptr;
     D3Group* own = d3CreateGroup(d3NewGroupName(), D3_GROUP_ORDINARY, "unknown");
     if (!own) return nullptr;
     d3AddFace(own, static_cast<const D3FaceRecord&>(*face));
     // Under the face's group the face keeps its place in the world.
     d3CreateLink(group, own);
-    step = takeOut(group, face);
+    d3RemoveFace(group, face);
     return own;
 }

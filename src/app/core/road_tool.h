@@ -47,18 +47,16 @@ bool planeWriteSection(const std::string& file, const std::string& text, Section
 // a face of fewer than 2 points.
 std::string planeFaceSectionText(const D3Face& face);
 
-// Edits of the selected face, each an undo step of the document's history (the face changes in place
-// or moves between groups, which the model's change log does not follow). Null when nothing changed.
-std::unique_ptr<UndoStep> planeReverseFace(D3Group* group, D3Face* face);
-// The document's undo step for what the last plane execute did to an existing group (faces merged
-// into it, a hole cut into its face with the hole's walls). Null for a new group, which the model's
-// change log takes back by itself.
-std::unique_ptr<UndoStep> planeExecuteStep(const PlaneDrawing& d);
+// Edits of the selected face: changes of the model that the document's open change records (the face
+// is noted before it changes; a face taken out is kept for undo). False, or null, when the face is not
+// in the group; nothing changed then.
+// "面を裏返す": the face's points in the other order, its normal turned with them.
+bool planeReverseFace(D3Group* group, D3Face* face);
 
 // A picked plan position on the grid of the draw area (when it has one; otherwise as it is).
 void toolSnapToGrid(double& x, double& y);
 
 // A face taken out of its group ("面の削除"), or moved into a new group of its own linked under it
-// ("面を別グループにする"; the new group, or null). The returned step puts the face back.
-std::unique_ptr<UndoStep> planeDeleteFace(D3Group* group, D3Face* face);
-D3Group* planeFaceToOwnGroup(D3Group* group, D3Face* face, std::unique_ptr<UndoStep>& step);
+// ("面を別グループにする"; the new group).
+bool planeDeleteFace(D3Group* group, D3Face* face);
+D3Group* planeFaceToOwnGroup(D3Group* group, D3Face* face);

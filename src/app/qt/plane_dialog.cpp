@@ -3,7 +3,6 @@
 #include "app/qt/form_widgets.h"
 #include "app/qt/plan_view.h"
 #include "app/core/main_state.h"
-#include "app/core/undo_stack.h"
 #include "env/config/message_catalogue.h"
 #include "generators/section_files.h"
 #include "platform/files.h"
@@ -206,11 +205,8 @@ bool CPlaneDialog::execute() {
         target.anythingSelected = s.anything;
     }
     bool built = false;
-    auto run = [this, &built, &target] {
-        built = planeExecute(model_, target);
-        if (built && hooks_.record)
-            if (std::unique_ptr<UndoStep> step = planeExecuteStep(model_)) hooks_.record("平面作成", std::move(step));
-    };
+    // Whatever execute makes, merges or cuts, the document's change records.
+    auto run = [this, &built, &target] { built = planeExecute(model_, target); };
     if (hooks_.change)
         hooks_.change("平面作成", run);
     else
@@ -223,20 +219,7 @@ bool CPlaneDialog::undo() {
     if (!model_.executed) return false;
     bool done = false;
     // The window's own undo is a change of its own in the document's history.
-    auto run = [this, &done] {
-        const bool hole = model_.made.kind == PlaneDrawing::Made::Kind::Hole ||
-                          model_.made.kind == PlaneDrawing::Made::Kind::Merged;
-        PlaneDrawing before = model_;
-        done = planeUndo(model_);
-        if (done && hole && hooks_.record) {
-            // Redoing this undo is doing the execute again: the inverse of the execute's step.
-            if (std::unique_ptr<UndoStep> step = planeExecuteStep(before)) {
-                std::shared_ptr<UndoStep> s(std::move(step));
-                hooks_.record("平面作成の取消", std::make_unique<FunctionStep>([s] { return s->redo(); },
-                                                                              [s] { return s->undo(); }));
-            }
-        }
-    };
+    auto run = [this, &done] { done = planeUndo(model_); };
     if (hooks_.change)
         hooks_.change("平面作成の取消", run);
     else
@@ -292,11 +275,7 @@ bool CPlaneDialog::deleteFace() {
     const SelectedFace s = selectedFace();
     if (!s.face) return false;
     bool done = false;
-    auto run = [this, &s, &done] {
-        std::unique_ptr<UndoStep> step = planeDeleteFace(s.group, s.face);
-        done = step != nullptr;
-        if (step && hooks_.record) hooks_.record("面の削除", std::move(step));
-    };
+    auto run = [&s, &done] { done = planeDeleteFace(s.group, s.face); };
     if (hooks_.change) hooks_.change("面の削除", run);
     return done;
 }
@@ -305,11 +284,7 @@ bool CPlaneDialog::faceToOwnGroup() {
     const SelectedFace s = selectedFace();
     if (!s.face) return false;
     D3Group* own = nullptr;
-    auto run = [this, &s, &own] {
-        std::unique_ptr<UndoStep> step;
-        own = planeFaceToOwnGroup(s.group, s.face, step);
-        if (step && hooks_.record) hooks_.record("面を別グループにする", std::move(step));
-    };
+    auto run = [&s, &own] { own = planeFaceToOwnGroup(s.group, s.face); };
     if (hooks_.change) hooks_.change("面を別グループにする", run);
     return own != nullptr;
 }
@@ -318,11 +293,7 @@ bool CPlaneDialog::reverseFace() {
     const SelectedFace s = selectedFace();
     if (!s.face) return false;
     bool done = false;
-    auto run = [this, &s, &done] {
-        std::unique_ptr<UndoStep> step = planeReverseFace(s.group, s.face);
-        done = step != nullptr;
-        if (step && hooks_.record) hooks_.record("面を裏返す", std::move(step));
-    };
+    auto run = [&s, &done] { done = planeReverseFace(s.group, s.face); };
     if (hooks_.change) hooks_.change("面を裏返す", run);
     return done;
 }

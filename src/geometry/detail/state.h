@@ -68,8 +68,13 @@ void logLinkChild(D3Link* link, D3Group* oldChild, int oldIndex);
 void logGroupMade(D3Group* group);
 std::unique_ptr<D3Group> keepDeletedGroup(std::unique_ptr<D3Group> group, int slot, bool hole);
 void logMatrix(D3Link* link);
-// A face about to be freed: a log must not read it later.
-void forgetFace(const D3Face* face);
+// Faces. One just put at the head of the group's list; one taken out of it (it stood right after
+// `before`, null: at the head), which an open log keeps and which is freed here otherwise; every face
+// of a group taken out at once (handed over in `faces`, emptied here). A batch removal unlinks its
+// faces itself and hands each over with the face before it, then recomputes the box once.
+void faceAdded(D3Group* group, D3Face* face);
+void faceRemoved(D3Group* group, D3Face* before, std::unique_ptr<D3Face> face);
+void facesRemoved(D3Group* group, D3FaceList& faces);
 
 // The group out of the table as a deletion takes it: a hole in its slot, or the last slot moved into
 // its place (delete.cpp; the change log takes groups out the same way).

@@ -9,7 +9,10 @@
 #include "main_commands_fixture.h"
 #include "render/drawarea.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
+#include <tuple>
 #include <span>
 
 namespace {
@@ -83,21 +86,56 @@ TEST_F(RoadTool, ABuildIsLinkedUnderTheDrawAreasFirstRoot) {
     EXPECT_EQ(toolTargetRoot(doc), nullptr);
 }
 
-TEST_F(RoadTool, ReversingAFaceIsAStepThatTurnsItBackAndAgain) {
+TEST_F(RoadTool, ReversingAFaceIsAChangeThatTheDocumentTurnsBackAndAgain) {
     D3Group* g = group("g");
     D3Face* f = square(g);
     const auto before = outline(*f);
-    std::unique_ptr<UndoStep> step = planeReverseFace(g, f);
-    ASSERT_TRUE(step);
+    doc.beginChange();
+    ASSERT_TRUE(planeReverseFace(g, f));
+    doc.endChange("面を裏返す");
+    EXPECT_EQ(doc.history().undoLabel(), "面を裏返す");
     EXPECT_LT(f->normal[2], 0);
     EXPECT_EQ(outline(*f).front(), before.back());
-    ASSERT_TRUE(step->undo());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(g->faces.front(), f);
     EXPECT_EQ(outline(*f), before);
     EXPECT_GT(f->normal[2], 0);
-    ASSERT_TRUE(step->redo());
+    ASSERT_TRUE(doc.redo());
     EXPECT_LT(f->normal[2], 0);
     // A face of another group is not touched.
     EXPECT_FALSE(planeReverseFace(group("other"), f));
+}
+
+// A face with a hole keeps its cut edges when it is turned over: the seam marks go with their edges.
+TEST_F(RoadTool, ReversingAFaceWithAHoleKeepsItsCutEdges) {
+    D3Group* slab = group("slab");
+    D3Face* face = square(slab);
+    PlaneDrawing d;
+    d.name = PLANE_HOLE_NAME;
+    d.points = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
+    ASSERT_TRUE(planeExecute(d, PlaneTarget{nullptr, slab, face, true}));
+    // Each edge by its two ends (either way round), and whether it is a cut.
+    auto edges = [](const D3Face& f) {
+        std::multiset<std::tuple<double, double, double, double, bool>> out;
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            const D3Point& a = f.points[i];
+            const D3Point& b = f.points[(i + 1) % f.points.size()];
+            std::pair<double, double> lo{a.x, a.y}, hi{b.x, b.y};
+            if (hi < lo) std::swap(lo, hi);
+            out.insert({lo.first, lo.second, hi.first, hi.second, (a.flags & D3_POINT_SEAM) != 0});
+        }
+        return out;
+    };
+    const auto before = edges(*face);
+    ASSERT_EQ(std::count_if(before.begin(), before.end(), [](const auto& e) { return std::get<4>(e); }), 2);
+    doc.beginChange();
+    ASSERT_TRUE(planeReverseFace(slab, face));
+    doc.endChange("面を裏返す");
+    EXPECT_EQ(edges(*face), before);
+    EXPECT_LT(face->normal[2], 0);
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(edges(*face), before);
+    EXPECT_GT(face->normal[2], 0);
 }
 
 // A hole cut through the document: one step that undo takes back, and the steps recorded before it
@@ -124,7 +162,6 @@ TEST_F(RoadTool, AHoleCutIsUndoneByTheDocumentAndEarlierStepsStillUndo) {
     t.anythingSelected = true;
     doc.beginChange();
     ASSERT_TRUE(planeExecute(d, t));
-    doc.record("hole", planeExecuteStep(d));
     doc.endChange("hole");
     ASSERT_EQ(slab->faces.size(), 1);
     EXPECT_EQ(slab->faces.front()->points.size(), 4u + 4u + 2u);
@@ -141,46 +178,152 @@ TEST_F(RoadTool, AHoleCutIsUndoneByTheDocumentAndEarlierStepsStillUndo) {
     EXPECT_EQ(d3FindGroup("earlier"), nullptr);
 }
 
-TEST_F(RoadTool, FacesMergedIntoAGroupAreTakenOutByTheStepAndPutBackByRedo) {
+// A hole with walls, then the window's own 取消 as a change of its own: the document takes back the
+// 取消 (the holed face and its walls again, the very records) and then the cut, and a move of a
+// building made before both still undoes and redoes.
+TEST_F(RoadTool, AHoleWithWallsAndTheWindowsOwnUndoAreStepsOfTheDocumentOverTheVeryFaces) {
+    D3Group* root = group("root");
+    D3Group* slab = group("slab");
+    D3Group* house = group("house");
+    d3CreateLink(root, slab);
+    D3Link* placed = d3CreateLink(root, house);
+    D3Face* face = square(slab);
+    const auto before = outline(*face);
+
+    doc.beginChange();
+    D3Matrix moved = d3MatrixIdentity();
+    moved[12] = 7;
+    d3SetLinkMatrix(placed, moved, D3_POST);
+    doc.endChange("移動");
+
+    PlaneDrawing d;
+    d.name = PLANE_HOLE_NAME;
+    d.makeSolid = true;
+    d.height = 2;
+    d.points = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
+    PlaneTarget t{root, slab, face, true};
+    doc.beginChange();
+    ASSERT_TRUE(planeExecute(d, t));
+    doc.endChange("平面作成");
+    ASSERT_EQ(slab->faces.size(), 1 + 4);
+    std::vector<const D3Face*> cut;
+    for (const D3Face& f : slab->faces)
+        cut.push_back(&f);
+    EXPECT_EQ(slab->box.zmax, 2);
+
+    doc.beginChange();
+    ASSERT_TRUE(planeUndo(d));
+    doc.endChange("平面作成の取消");
+    ASSERT_EQ(slab->faces.size(), 1);
+    EXPECT_EQ(outline(*face), before);
+    EXPECT_EQ(slab->box.zmax, 0);
+
+    ASSERT_TRUE(doc.undo()); // the 取消 taken back: the cut again, face by face
+    std::vector<const D3Face*> again;
+    for (const D3Face& f : slab->faces)
+        again.push_back(&f);
+    EXPECT_EQ(again, cut);
+    EXPECT_EQ(face->points.size(), 10u);
+    EXPECT_EQ(slab->box.zmax, 2);
+    ASSERT_TRUE(doc.undo()); // the cut taken back
+    ASSERT_EQ(slab->faces.size(), 1);
+    EXPECT_EQ(outline(*face), before);
+    EXPECT_EQ(slab->box.zmax, 0);
+    ASSERT_TRUE(doc.undo()); // the earlier move
+    EXPECT_EQ(placed->matrix[12], 0);
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(placed->matrix[12], 7);
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(slab->faces.size(), 5);
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(slab->faces.size(), 1);
+}
+
+TEST_F(RoadTool, FacesMergedIntoAGroupAreTakenOutByUndoAndPutBackByRedo) {
     D3Group* root = group("root");
     D3Group* named = group("pond");
     d3CreateLink(root, named);
-    square(named);
+    D3Face* old = square(named);
+    // An earlier step, which must outlive the merge and its undo.
+    doc.beginChange();
+    d3CreateLink(root, group("earlier"));
+    doc.endChange("earlier");
     PlaneDrawing d;
     d.name = "pond";
     d.points = {{20, 0, 0}, {30, 0, 0}, {30, 10, 0}};
     PlaneTarget t;
     t.root = root;
     clean.ui.queueAnswer(MbAnswer::Yes); // question 7324: add to the existing group
+    doc.beginChange();
     ASSERT_TRUE(planeExecute(d, t));
+    doc.endChange("平面作成");
     ASSERT_EQ(named->faces.size(), 2);
-    std::unique_ptr<UndoStep> step = planeExecuteStep(d);
-    ASSERT_TRUE(step);
-    ASSERT_TRUE(step->undo());
-    EXPECT_EQ(named->faces.size(), 1);
-    ASSERT_TRUE(step->redo());
-    EXPECT_EQ(named->faces.size(), 2);
+    const D3Face* merged = named->faces.front();
+    EXPECT_EQ(named->box.xmax, 30);
+
+    // The window's own 取消 takes the merged face out, as a change of its own.
+    doc.beginChange();
+    ASSERT_TRUE(planeUndo(d));
+    doc.endChange("平面作成の取消");
+    ASSERT_EQ(named->faces.size(), 1);
+    EXPECT_EQ(named->box.xmax, 10);
+    ASSERT_TRUE(doc.undo());
+    ASSERT_EQ(named->faces.size(), 2);
+    EXPECT_EQ(named->faces.front(), merged);
+    EXPECT_EQ(named->box.xmax, 30);
+    ASSERT_TRUE(doc.undo()); // the merge itself
+    ASSERT_EQ(named->faces.size(), 1);
+    EXPECT_EQ(named->faces.front(), old);
+    EXPECT_EQ(named->box.xmax, 10);
+    ASSERT_TRUE(doc.redo());
+    ASSERT_EQ(named->faces.size(), 2);
+    EXPECT_EQ(named->faces.front(), merged);
+    EXPECT_EQ(named->faces.front()->next(), old);
+    ASSERT_TRUE(doc.undo());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(d3FindGroup("earlier"), nullptr);
 }
 
 TEST_F(RoadTool, AFaceDeletedOrMovedToAGroupOfItsOwnComesBackOnUndo) {
+    D3Group* root = group("root");
     D3Group* g = group("g");
+    D3Link* placed = d3CreateLink(root, g);
+    D3Face* keep = square(g);
     D3Face* f = square(g);
-    std::unique_ptr<UndoStep> step = planeDeleteFace(g, f);
-    ASSERT_TRUE(step);
-    EXPECT_EQ(g->faces.size(), 0);
-    ASSERT_TRUE(step->undo());
-    ASSERT_EQ(g->faces.size(), 1);
+    doc.beginChange();
+    D3Matrix moved = d3MatrixIdentity();
+    moved[13] = 3;
+    d3SetLinkMatrix(placed, moved, D3_POST);
+    doc.endChange("移動");
 
-    std::unique_ptr<UndoStep> move;
-    D3Group* own = planeFaceToOwnGroup(g, g->faces.front(), move);
+    doc.beginChange();
+    ASSERT_TRUE(planeDeleteFace(g, f));
+    doc.endChange("面の削除");
+    EXPECT_EQ(g->faces.size(), 1);
+    ASSERT_TRUE(doc.undo());
+    ASSERT_EQ(g->faces.size(), 2);
+    EXPECT_EQ(g->faces.front(), f);
+    EXPECT_EQ(g->faces.front()->next(), keep);
+
+    doc.beginChange();
+    D3Group* own = planeFaceToOwnGroup(g, f);
+    doc.endChange("面を別グループにする");
     ASSERT_TRUE(own);
-    ASSERT_TRUE(move);
-    EXPECT_EQ(g->faces.size(), 0);
+    EXPECT_EQ(g->faces.size(), 1);
     EXPECT_EQ(own->faces.size(), 1);
     ASSERT_EQ(g->children.size(), 1u);
     EXPECT_EQ(g->children.front()->child, own);
-    ASSERT_TRUE(move->undo());
-    EXPECT_EQ(g->faces.size(), 1);
+    ASSERT_TRUE(doc.undo());
+    ASSERT_EQ(g->faces.size(), 2);
+    EXPECT_EQ(g->faces.front(), f);
+    EXPECT_TRUE(g->children.empty());
+    ASSERT_TRUE(doc.redo());
+    EXPECT_EQ(g->faces.front(), keep);
+    EXPECT_EQ(own->faces.size(), 1);
+    ASSERT_TRUE(doc.undo());
+    // The move made before both is still there to undo.
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(placed->matrix[13], 0);
 }
 
 TEST_F(RoadTool, ASelectedFaceIsWrittenAsAClosedSectionAndAPlainSectionJoinsNoList) {

@@ -2,7 +2,6 @@
 
 #include "animation/walk/path_file.h"
 #include "app/core/document.h"
-#include "app/core/path_record.h"
 #include "env/config/environment.h"
 #include "env/config/message_catalogue.h"
 #include "generators/section_files.h"
@@ -79,10 +78,6 @@ bool roadLoadCentreLine(RoadWindow& w, const std::string& file, const RoadGround
     if (!walkLoadPath(file, path)) return false;
     roadLoadCentreLine(w, std::move(path.controls), path.showCurve ? ROAD_PATH_SPLINE : ROAD_PATH_POLYLINE, ground);
     return true;
-}
-
-RoadGroundHeight roadViewGround() {
-    return [](double x, double y) -> std::optional<double> { return viewGroundHeight(x, y); };
 }
 
 bool planeWriteSection(const std::string& file, const std::string& text, SectionKind kind) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 class Document;
-class UndoStep;
 
 // The group a built road or shape is linked under: the root of the shown scene's model when the
 // document is a scene file, else the draw area's first root. Null when there is none.
@@ -32,10 +31,6 @@ std::string roadSectionFilePath(const std::string& name);
 // 1364-1367 of the path files. Saving leaves out a moving point that was not placed.
 bool roadSaveCentreLine(const RoadWindow& w, const std::string& file);
 bool roadLoadCentreLine(RoadWindow& w, const std::string& file, const RoadGroundHeight& ground);
-
-// The ground under (x, y) for ground following: the top of what the draw area shows there (0 where
-// nothing lies).
-RoadGroundHeight roadViewGround();
 
 // The section kinds the plane window writes: a plain geometry file, or a road or river section that
 // joins the mode's section list.

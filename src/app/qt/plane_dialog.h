@@ -30,10 +30,8 @@ public:
     struct Hooks {
         std::function<D3Group*()> root;
         std::function<SelectedFace()> selection;
-        // A change of the model as one step of the document's history (marked changed, redrawn);
-        // `record` adds a step of its own to the change that is open.
+        // A change of the model as one step of the document's history (marked changed, redrawn).
         std::function<void(const std::string& label, const std::function<void()>& change)> change;
-        std::function<void(const std::string& label, std::unique_ptr<UndoStep> step)> record;
         std::function<void()> sketchChanged;
         std::function<std::string(bool save, const std::string& title, const std::string& filter,
                                   const std::string& suffix, const std::string& start)>

@@ -166,9 +166,6 @@ void installPlaneWindow(CMainFrame& frame) {
     hooks.change = [&frame](const std::string& label, const std::function<void()>& run) {
         change(frame, label, run);
     };
-    hooks.record = [&core](const std::string& label, std::unique_ptr<UndoStep> step) {
-        core.document().record(label, std::move(step));
-    };
     hooks.sketchChanged = [&frame] { sketchers().show(frame); };
     hooks.askFile = [&frame](bool save, const std::string& title, const std::string& filter,
                              const std::string& suffix, const std::string& start) {

@@ -35,6 +35,21 @@ std::optional<FlagChange> displayFlagsForCommand(int id) {
     }
 }
 
+bool displayModeShown(int id) {
+    if (g3GetCurrentDrawarea() < 0) return false;
+    const bool texture = g3GetFlag(G3_FLAG_TEXTURE), wire = g3GetFlag(G3_FLAG_WIREFRAME);
+    const bool groundOnly = g3GetFlag(G3_FLAG_GROUND_ONLY), groundTexture = g3GetFlag(G3_FLAG_GROUND_TEXTURE);
+    switch (id) {
+    case cmd::TextureMode: return texture && !wire;
+    case cmd::ShadingMode: return !texture && !wire;
+    case cmd::WireframeMode: return wire;
+    case cmd::GroundOnly: return groundOnly;
+    case cmd::GroundTexture: return groundTexture;
+    case cmd::GroundOptionsOff: return !groundOnly && !groundTexture;
+    default: return false;
+    }
+}
+
 SaveOutcome saveOutcomeFor(MbAnswer answer) {
     switch (answer) {
     case MbAnswer::Yes: return SaveOutcome::SaveThenProceed;

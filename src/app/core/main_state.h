@@ -40,6 +40,9 @@ struct FlagChange {
     std::vector<int> off;
 };
 std::optional<FlagChange> displayFlagsForCommand(int id);
+// Whether the current draw area shows the display mode of that command (its menu check mark); false
+// for another command or without a draw area.
+bool displayModeShown(int id);
 
 // What happens after the save question: Yes saves first, No goes on without saving; every other
 // answer (Cancel, or the box closed) keeps the work and stays where it is.

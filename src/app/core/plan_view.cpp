@@ -136,18 +136,8 @@ bool planViewRun(int id) {
 
 bool planViewChecked(int id) {
     if (!g3CurrentDrawareaRecord()) return false;
-    const bool texture = g3GetFlag(G3_FLAG_TEXTURE), wire = g3GetFlag(G3_FLAG_WIREFRAME);
-    const bool groundOnly = g3GetFlag(G3_FLAG_GROUND_ONLY), groundTexture = g3GetFlag(G3_FLAG_GROUND_TEXTURE);
-    switch (id) {
-    case cmd::TextureMode: return texture && !wire;
-    case cmd::ShadingMode: return !texture && !wire;
-    case cmd::WireframeMode: return wire;
-    case cmd::GroundOnly: return groundOnly;
-    case cmd::GroundTexture: return groundTexture;
-    case cmd::GroundOptionsOff: return !groundOnly && !groundTexture;
-    case planview::Measure: return g3GetFlag(G3_FLAG_SCALE_BAR) != 0;
-    default: return false;
-    }
+    if (id == planview::Measure) return g3GetFlag(G3_FLAG_SCALE_BAR) != 0;
+    return displayModeShown(id);
 }
 
 bool planViewZoomToRect(int x0, int y0, int x1, int y1) {

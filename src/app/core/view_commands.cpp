@@ -1,5 +1,6 @@
 // The view menu's commands: the six views, the display modes, the whole and the initial view.
 #include "app/core/app_core.h"
+#include "app/core/main_state.h"
 #include "modules.h"
 
 #include "render/drawarea.h"
@@ -34,21 +35,6 @@ void switchDisplay(AppCore& core, int id) {
 // The menu marks the current view and display mode; nothing is marked without a draw area.
 bool viewShown(int id) { return g3GetCurrentDrawarea() >= 0 && g3GetViewMode() == viewModeForCommand(id); }
 
-bool displayShown(int id) {
-    if (g3GetCurrentDrawarea() < 0) return false;
-    const bool texture = g3GetFlag(G3_FLAG_TEXTURE), wire = g3GetFlag(G3_FLAG_WIREFRAME);
-    const bool groundOnly = g3GetFlag(G3_FLAG_GROUND_ONLY), groundTexture = g3GetFlag(G3_FLAG_GROUND_TEXTURE);
-    switch (id) {
-    case cmd::TextureMode: return texture && !wire;
-    case cmd::ShadingMode: return !texture && !wire;
-    case cmd::WireframeMode: return wire;
-    case cmd::GroundOnly: return groundOnly;
-    case cmd::GroundTexture: return groundTexture;
-    case cmd::GroundOptionsOff: return !groundOnly && !groundTexture;
-    default: return false;
-    }
-}
-
 } // namespace
 
 void installViewCommands(AppCore& core) {
@@ -57,7 +43,7 @@ void installViewCommands(AppCore& core) {
         c.add(id, [&core, id] { switchView(core, id); }).checked = [id] { return viewShown(id); };
     for (int id : {cmd::TextureMode, cmd::ShadingMode, cmd::WireframeMode, cmd::GroundOnly, cmd::GroundTexture,
                    cmd::GroundOptionsOff})
-        c.add(id, [&core, id] { switchDisplay(core, id); }).checked = [id] { return displayShown(id); };
+        c.add(id, [&core, id] { switchDisplay(core, id); }).checked = [id] { return displayModeShown(id); };
     c.add(cmd::WholeView, [&core] {
         g3FitWholeScene();
         core.redraw();

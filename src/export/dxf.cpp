@@ -65,7 +65,7 @@ private:
             const D3Point& p = f.points[i];
             const D3Vector& w = world_[i];
             code("  0", "VERTEX");
-            if (p.flags & D3_POINT_COLOR) code(" 62", exportInt(dxfColorIndex(p.r, p.g, p.b)));
+            if (p.flags & D3_POINT_COLOR) code(" 62", exportInt(dxfColorIndex(p.r(), p.g(), p.b())));
             code(" 10", exportFixedDouble(w.x));
             code(" 20", exportFixedDouble(w.y));
             code(" 30", exportFixedDouble(w.z));

@@ -35,8 +35,7 @@ D3Point cornerAt(const D3Vector& p, float u, float v) {
     c.x = p.x;
     c.y = p.y;
     c.z = p.z;
-    c.u = u;
-    c.v = v;
+    c.setTexture(u, v);
     return c;
 }
 
@@ -65,10 +64,7 @@ void collectLines(const D3Group* g, std::vector<const D3Face*>& out) {
 void takeVertex(D3Point& corner, const D3Point& vertex) {
     corner.flags = vertex.flags;
     if (vertex.flags & D3_POINT_COLOR) {
-        corner.r = vertex.r;
-        corner.g = vertex.g;
-        corner.b = vertex.b;
-        corner.a = vertex.a;
+        corner.setColor(vertex.r(), vertex.g(), vertex.b(), vertex.a());
     }
 }
 

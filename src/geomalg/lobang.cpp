@@ -182,14 +182,12 @@ void u2MukiMuki(const D3FaceRecord& outer, D3FaceRecord& hole) {
     if (std::fabs(det) <= 1e-12 * s1 * std::max(sxx * syy, 1e-300)) return;
 
     constexpr int kAttributes = 9;
-    auto get = [](const D3Point& p, int k) -> float {
-        const float v[kAttributes] = {p.nx, p.ny, p.nz, p.u, p.v, p.r, p.g, p.b, p.a};
-        return v[k];
-    };
-    auto set = [](D3Point& p, int k, float value) {
-        float* v[kAttributes] = {&p.nx, &p.ny, &p.nz, &p.u, &p.v, &p.r, &p.g, &p.b, &p.a};
-        *v[k] = value;
-    };
+    using Member = float D3PointAttributes::*;
+    static constexpr Member kMembers[kAttributes] = {
+        &D3PointAttributes::nx, &D3PointAttributes::ny, &D3PointAttributes::nz, &D3PointAttributes::u, &D3PointAttributes::v,
+        &D3PointAttributes::r,  &D3PointAttributes::g,  &D3PointAttributes::b,  &D3PointAttributes::a};
+    auto get = [](const D3Point& p, int k) -> float { return p.attributes().*kMembers[k]; };
+    std::vector<D3PointAttributes> fitted(hole.points.size());
     for (int k = 0; k < kAttributes; ++k) {
         double f1 = 0, fx = 0, fy = 0;
         for (const D3Point& p : a) {
@@ -201,9 +199,13 @@ void u2MukiMuki(const D3FaceRecord& outer, D3FaceRecord& hole) {
         const double c0 = det3(f1, sx, sy, fx, sxx, sxy, fy, sxy, syy) / det;
         const double c1 = det3(s1, f1, sy, sx, fx, sxy, sy, fy, syy) / det;
         const double c2 = det3(s1, sx, f1, sx, sxx, fx, sy, sxy, fy) / det;
-        for (D3Point& p : hole.points)
-            set(p, k, static_cast<float>(c0 + c1 * (p.x - mx) + c2 * (p.y - my)));
+        for (std::size_t i = 0; i < hole.points.size(); ++i) {
+            const D3Point& p = hole.points[i];
+            fitted[i].*kMembers[k] = static_cast<float>(c0 + c1 * (p.x - mx) + c2 * (p.y - my));
+        }
     }
+    for (std::size_t i = 0; i < hole.points.size(); ++i)
+        hole.points[i].setAttributes(fitted[i]);
     const std::uint32_t carried = outer.pointFlags & (D3_POINT_NORMAL | D3_POINT_COLOR | D3_POINT_TEXTURE);
     for (D3Point& p : hole.points)
         p.flags |= carried;

@@ -142,7 +142,12 @@ void attachGroup(std::unique_ptr<D3Group> group, int slot, bool hole) {
     }
 }
 
-std::size_t faceBytes(const D3FaceRecord& face) { return sizeof(D3Face) + face.points.capacity() * sizeof(D3Point); }
+std::size_t faceBytes(const D3FaceRecord& face) {
+    std::size_t bytes = sizeof(D3Face) + face.points.capacity() * sizeof(D3Point);
+    if (face.pointFlags & (D3_POINT_NORMAL | D3_POINT_COLOR | D3_POINT_TEXTURE))
+        bytes += face.points.size() * sizeof(D3PointAttributes);
+    return bytes;
+}
 
 std::size_t groupBytes(const D3Group& group) {
     std::size_t bytes = sizeof(D3Group) + group.name.capacity() + group.source.capacity();
@@ -156,7 +161,7 @@ std::size_t groupBytes(const D3Group& group) {
 
 bool sameRecord(const D3FaceRecord& a, const D3FaceRecord& b) {
     return a.points.size() == b.points.size() &&
-           (a.points.empty() || std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(D3Point)) == 0) &&
+           std::equal(a.points.begin(), a.points.end(), b.points.begin(), d3SamePoint) &&
            a.flags == b.flags && a.pointFlags == b.pointFlags && a.material == b.material && a.texture == b.texture &&
            a.normal == b.normal && a.color == b.color && a.shape == b.shape;
 }

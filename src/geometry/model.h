@@ -58,15 +58,111 @@ inline constexpr int D3_SLOT_LIVE = 0;
 inline constexpr int D3_SLOT_HOLE = 1;         // left by a marking deletion
 inline constexpr int D3_SLOT_REGENERATING = 8; // temporary mark while a file group is regenerated
 
-// Laid out so that a point is exactly 64 bytes.
-struct D3Point {
-    double x = 0, y = 0, z = 0;
+// What a point may carry besides its position: a normal, texture coordinates and a colour.
+struct D3PointAttributes {
     float nx = 0, ny = 0, nz = 0;
     float u = 0, v = 0;
     float r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const D3PointAttributes&) const = default;
+};
+
+namespace d3detail {
+// The pool of point attributes: a handle is a slot number + 1, 0 is "none". One user-interface
+// thread, like the rest of the model.
+std::uint32_t newPointAttributes(const D3PointAttributes& value);
+void releasePointAttributes(std::uint32_t handle) noexcept;
+D3PointAttributes& pointAttributes(std::uint32_t handle);
+} // namespace d3detail
+
+// A point: its position and flags, and its attributes kept out of line in a shared pool, only while
+// some of them are not zero. The points of terrains and buildings seldom carry any, and a large model
+// holds millions of points: 32 bytes each instead of 64. A point is a value: a copy has its own
+// attributes. Which attributes mean something is said by the flags (D3_POINT_NORMAL and so on), as
+// ever; setting a value does not set a flag.
+class D3Point {
+public:
+    double x = 0, y = 0, z = 0;
+    std::uint32_t flags = 0;
+
+    D3Point() = default;
+    D3Point(const D3Point& other)
+        : x(other.x), y(other.y), z(other.z), flags(other.flags),
+          attributes_(other.attributes_ ? d3detail::newPointAttributes(other.attributes()) : 0) {}
+    D3Point(D3Point&& other) noexcept
+        : x(other.x), y(other.y), z(other.z), flags(other.flags), attributes_(other.attributes_) {
+        other.attributes_ = 0;
+    }
+    D3Point& operator=(const D3Point& other) {
+        x = other.x, y = other.y, z = other.z, flags = other.flags;
+        if (other.attributes_) setAttributes(other.attributes());
+        else dropAttributes();
+        return *this;
+    }
+    D3Point& operator=(D3Point&& other) noexcept {
+        if (this != &other) {
+            dropAttributes();
+            x = other.x, y = other.y, z = other.z, flags = other.flags;
+            attributes_ = other.attributes_;
+            other.attributes_ = 0;
+        }
+        return *this;
+    }
+    ~D3Point() { dropAttributes(); }
+
+    // All zero when the point carries none.
+    D3PointAttributes attributes() const {
+        return attributes_ ? d3detail::pointAttributes(attributes_) : D3PointAttributes{};
+    }
+    bool hasAttributes() const { return attributes_ != 0; }
+    void setAttributes(const D3PointAttributes& value) {
+        if (attributes_) d3detail::pointAttributes(attributes_) = value;
+        else if (value != D3PointAttributes{}) attributes_ = d3detail::newPointAttributes(value);
+    }
+    void setNormal(float x_, float y_, float z_) {
+        D3PointAttributes a = attributes();
+        a.nx = x_, a.ny = y_, a.nz = z_;
+        setAttributes(a);
+    }
+    void setTexture(float u_, float v_) {
+        D3PointAttributes a = attributes();
+        a.u = u_, a.v = v_;
+        setAttributes(a);
+    }
+    void setColor(float r_, float g_, float b_, float a_) {
+        D3PointAttributes a = attributes();
+        a.r = r_, a.g = g_, a.b = b_, a.a = a_;
+        setAttributes(a);
+    }
+    float nx() const { return attributes().nx; }
+    float ny() const { return attributes().ny; }
+    float nz() const { return attributes().nz; }
+    float u() const { return attributes().u; }
+    float v() const { return attributes().v; }
+    float r() const { return attributes().r; }
+    float g() const { return attributes().g; }
+    float b() const { return attributes().b; }
+    float a() const { return attributes().a; }
+
+private:
+    void dropAttributes() noexcept {
+        if (attributes_) d3detail::releasePointAttributes(attributes_);
+        attributes_ = 0;
+    }
+    std::uint32_t attributes_ = 0;
+};
+static_assert(sizeof(D3Point) == 32, "a point without attributes should stay a 32-byte record");
+
+// A point's whole value as one flat record without padding, for comparing and hashing points by
+// value (two points with equal values have equal records, bit for bit).
+struct D3PointValue {
+    double x = 0, y = 0, z = 0;
+    D3PointAttributes attributes;
     std::uint32_t flags = 0;
 };
-static_assert(sizeof(D3Point) == 64, "a point should stay one 64-byte record");
+static_assert(sizeof(D3PointValue) == 64, "a point's value has no padding");
+inline D3PointValue d3PointValue(const D3Point& p) { return {p.x, p.y, p.z, p.attributes(), p.flags}; }
+// Equal bit for bit: position, flags and attributes.
+bool d3SamePoint(const D3Point& a, const D3Point& b);
 
 // The content of a face: one polygon or one polyline.
 struct D3FaceRecord {

@@ -20,8 +20,7 @@ int d3ApplyUVToFace(const D3Matrix& uvInverse, const D3Matrix& placement, D3Face
     face->pointFlags |= D3_POINT_TEXTURE;
     for (D3Point& p : face->points) {
         const D3Vector uv = d3TransformPoint({p.x, p.y, p.z}, m);
-        p.u = static_cast<float>(uv.x);
-        p.v = static_cast<float>(uv.y);
+        p.setTexture(static_cast<float>(uv.x), static_cast<float>(uv.y));
         p.flags |= D3_POINT_TEXTURE;
     }
     return 1;

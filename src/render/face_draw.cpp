@@ -51,22 +51,23 @@ bool treeFaceHidden(const D3Face& face) {
 
 namespace {
 
-G3Rgba colorOf(const D3Point& p) {
-    return {p.r, p.g, p.b, p.a};
+G3Rgba colorOf(const D3PointAttributes& a) {
+    return {a.r, a.g, a.b, a.a};
 }
 
 void emitPoint(const D3Face& face, const D3Point& p, bool lit, const PassMode& mode) {
+    const D3PointAttributes a = p.attributes();
     if ((face.pointFlags & D3_POINT_COLOR) && (p.flags & D3_POINT_COLOR)) {
         if (lit) {
-            applyColorAsMaterial(colorOf(p));
+            applyColorAsMaterial(colorOf(a));
             // The next face must give its own material again, not inherit this point's colour.
             sceneDrawState().cursor.force = true;
         } else {
-            setColor(colorOf(p));
+            setColor(colorOf(a));
         }
     }
-    if (p.flags & D3_POINT_NORMAL) setNormal({p.nx, p.ny, p.nz});
-    if ((p.flags & D3_POINT_TEXTURE) && mode.textures) glTexCoord2f(p.u, p.v);
+    if (p.flags & D3_POINT_NORMAL) setNormal({a.nx, a.ny, a.nz});
+    if ((p.flags & D3_POINT_TEXTURE) && mode.textures) glTexCoord2f(a.u, a.v);
     glVertex3d(p.x, p.y, p.z);
 }
 
@@ -88,8 +89,11 @@ template <typename PointAt> void addToRun(int count, PointAt pointAt, const Pass
         s.runOpen = true;
     }
     auto corner = [&](const D3Point& p) {
-        if (p.flags & D3_POINT_NORMAL) glNormal3f(p.nx, p.ny, p.nz);
-        if ((p.flags & D3_POINT_TEXTURE) && mode.textures) glTexCoord2f(p.u, p.v);
+        if (p.flags & (D3_POINT_NORMAL | D3_POINT_TEXTURE)) {
+            const D3PointAttributes a = p.attributes();
+            if (p.flags & D3_POINT_NORMAL) glNormal3f(a.nx, a.ny, a.nz);
+            if ((p.flags & D3_POINT_TEXTURE) && mode.textures) glTexCoord2f(a.u, a.v);
+        }
         glVertex3d(p.x, p.y, p.z);
     };
     for (int i = 1; i + 1 < count; ++i) {
@@ -98,7 +102,7 @@ template <typename PointAt> void addToRun(int count, PointAt pointAt, const Pass
         corner(pointAt(i + 1));
     }
     const D3Point& last = pointAt(count - 1);
-    if (last.flags & D3_POINT_NORMAL) s.cursor.normal = {last.nx, last.ny, last.nz};
+    if (last.flags & D3_POINT_NORMAL) s.cursor.normal = {last.nx(), last.ny(), last.nz()};
 }
 
 template <typename PointAt>

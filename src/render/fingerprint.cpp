@@ -1,6 +1,6 @@
 // Fingerprints of groups and materials for the display-list checks. A list must never be used when
 // what it was made from has changed, so every byte that reaches OpenGL goes into the hash; it is
-// made fast enough (four independent lanes over the points' raw words) to run over a million faces
+// made fast enough (four independent lanes over the points' words) to run over a million faces
 // once after each edit.
 #include "fingerprint.h"
 
@@ -32,19 +32,30 @@ template <typename T> std::uint64_t bitsOf(const T& value) {
     return bits;
 }
 
-// The raw words of a contiguous run of points (each point is eight whole words, without padding).
+inline void step(std::uint64_t& lane, std::uint64_t word) {
+    lane = (lane ^ word) * kMul;
+    lane ^= lane >> 29;
+}
+
+// A run of points: position, flags and, for the few points that carry them, the attributes' values
+// (not where they are kept: a copy of a point is the same point).
 std::uint64_t hashPoints(const D3Point* points, std::size_t count, std::uint64_t seed) {
-    static_assert(sizeof(D3Point) == 64);
     std::uint64_t lane[4] = {seed, seed ^ 0x1234567ull, seed ^ 0x89abcdefull, seed ^ 0x13579bdfull};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(points);
-    const std::size_t words = count * (sizeof(D3Point) / 8);
-    for (std::size_t i = 0; i < words; i += 4)
-        for (std::size_t k = 0; k < 4; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + 8 * (i + k), 8);
-            lane[k] = (lane[k] ^ w) * kMul;
-            lane[k] ^= lane[k] >> 29;
+    for (std::size_t i = 0; i < count; ++i) {
+        const D3Point& p = points[i];
+        step(lane[0], bitsOf(p.x));
+        step(lane[1], bitsOf(p.y));
+        step(lane[2], bitsOf(p.z));
+        step(lane[3], p.flags);
+        if (p.hasAttributes()) {
+            const D3PointAttributes a = p.attributes();
+            std::uint64_t words[5] = {};
+            static_assert(sizeof(a) <= sizeof(words));
+            std::memcpy(words, &a, sizeof(a));
+            for (std::uint64_t w : words)
+                step(lane[3], w);
         }
+    }
     return mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
 }
 

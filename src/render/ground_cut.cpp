@@ -77,7 +77,8 @@ double planeZ(const FaceFrame& f, double x, double y, double fallback, const G3G
 void interpolate(const D3Face& face, const FaceFrame& f, double x, double y, D3Point& out) {
     if (f.area2 == 0) {
         if (!face.points.empty()) {
-            out.u = face.points[0].u, out.v = face.points[0].v;
+            const D3Point& first = face.points[0];
+            out.setTexture(first.u(), first.v());
         }
         return;
     }
@@ -90,10 +91,16 @@ void interpolate(const D3Face& face, const FaceFrame& f, double x, double y, D3P
     const D3Point &pa = face.points[static_cast<std::size_t>(f.corners[0])],
                   &pb = face.points[static_cast<std::size_t>(f.corners[1])],
                   &pc = face.points[static_cast<std::size_t>(f.corners[2])];
-    auto mix = [&](float D3Point::*m) { return static_cast<float>(wa * pa.*m + wb * pb.*m + wc * pc.*m); };
-    out.u = mix(&D3Point::u), out.v = mix(&D3Point::v);
-    out.nx = mix(&D3Point::nx), out.ny = mix(&D3Point::ny), out.nz = mix(&D3Point::nz);
-    out.r = mix(&D3Point::r), out.g = mix(&D3Point::g), out.b = mix(&D3Point::b), out.a = mix(&D3Point::a);
+    const D3PointAttributes aa = pa.attributes(), ab = pb.attributes(), ac = pc.attributes();
+    auto mix = [&](float D3PointAttributes::*m) {
+        return static_cast<float>(wa * aa.*m + wb * ab.*m + wc * ac.*m);
+    };
+    D3PointAttributes mixed;
+    for (float D3PointAttributes::*m : {&D3PointAttributes::nx, &D3PointAttributes::ny, &D3PointAttributes::nz,
+                                        &D3PointAttributes::u, &D3PointAttributes::v, &D3PointAttributes::r,
+                                        &D3PointAttributes::g, &D3PointAttributes::b, &D3PointAttributes::a})
+        mixed.*m = mix(m);
+    out.setAttributes(mixed);
 }
 
 // Counts of marked pixels over rectangles of the footprint mask, each in constant time.

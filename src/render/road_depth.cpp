@@ -114,8 +114,7 @@ void addBodyFace(D3Group* group, std::vector<D3Vector> corners, const std::array
         q.z = p[i].z;
         if (textured) {
             // Plan coordinates in units of the strip width: neighbouring faces continue each other.
-            q.u = static_cast<float>(p[i].x / scale);
-            q.v = static_cast<float>(p[i].y / scale);
+            q.setTexture(static_cast<float>(p[i].x / scale), static_cast<float>(p[i].y / scale));
             q.flags |= D3_POINT_TEXTURE;
         }
     }

@@ -98,12 +98,12 @@ bool writeFaceFile(const D3FaceRecord& face, bool line, const std::string& path)
         std::string normal, uv;
         if (p.flags & D3_POINT_NORMAL) {
             text += "N" + n + "=NORMAL(";
-            number(text, p.nx), text += ',', number(text, p.ny), text += ',', number(text, p.nz), text += ");";
+            number(text, p.nx()), text += ',', number(text, p.ny()), text += ',', number(text, p.nz()), text += ");";
             normal = "N" + n;
         }
         if (p.flags & D3_POINT_TEXTURE) {
             text += "T" + n + "=TCOORD(";
-            number(text, p.u), text += ',', number(text, p.v), text += ");";
+            number(text, p.u()), text += ',', number(text, p.v()), text += ");";
             uv = "T" + n;
         }
         text += "P" + n + "=VERTEX(C" + n + (uv.empty() && normal.empty() ? "" : "," + normal) +

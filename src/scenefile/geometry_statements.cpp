@@ -137,17 +137,17 @@ void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
         p.x = c[0], p.y = c[1], p.z = c[2];
         if (v[1] >= 0) {
             const std::array<float, 4>& nv = sym.values(v[1]);
-            p.nx = nv[0], p.ny = nv[1], p.nz = nv[2];
+            p.setNormal(nv[0], nv[1], nv[2]);
             p.flags |= D3_POINT_NORMAL;
         }
         if (v[2] >= 0) {
             const std::array<float, 4>& t = sym.values(v[2]);
-            p.u = t[0], p.v = t[1];
+            p.setTexture(t[0], t[1]);
             p.flags |= D3_POINT_TEXTURE;
         }
         if (v[3] >= 0) {
             const std::array<float, 4>& col = sym.values(v[3]);
-            p.r = col[0], p.g = col[1], p.b = col[2], p.a = col[3];
+            p.setColor(col[0], col[1], col[2], col[3]);
             p.flags |= D3_POINT_COLOR;
         }
         flags |= p.flags;

@@ -42,15 +42,17 @@ std::vector<int> repeats(const D3Face& face) {
     const int n = face.count();
     std::vector<int> repeatOf(static_cast<std::size_t>(n), -1);
     if (n < kMergeFrom) return repeatOf;
-    std::vector<D3Point> copy(face.points);
-    for (D3Point& p : copy) {
+    std::vector<D3PointValue> copy;
+    copy.reserve(face.points.size());
+    for (const D3Point& point : face.points) {
+        D3PointValue& p = copy.emplace_back(d3PointValue(point));
         if (p.flags > 15) uiMessageBox("臭い", "公害発生");
         p.flags &= 7;
     }
     std::unordered_map<std::string_view, int> first;
     for (int i = 0; i < n; ++i) {
         const std::string_view bytes(reinterpret_cast<const char*>(&copy[static_cast<std::size_t>(i)]),
-                                     sizeof(D3Point));
+                                     sizeof(D3PointValue));
         auto [it, added] = first.emplace(bytes, i);
         if (!added) repeatOf[static_cast<std::size_t>(i)] = it->second;
     }
@@ -77,10 +79,10 @@ int writeFace(I3Output& out, const D3Face& face, bool line) {
         if (repeatOf[static_cast<std::size_t>(i)] >= 0) continue;
         const D3Point& p = face.points[static_cast<std::size_t>(i)];
         coord[static_cast<std::size_t>(i)] = coordNumber(out, p);
-        if (p.flags & D3_POINT_NORMAL) writeNormal(out, i, p.nx, p.ny, p.nz);
-        if (p.flags & D3_POINT_COLOR) writeColor(out, i, p.r, p.g, p.b, p.a);
+        if (p.flags & D3_POINT_NORMAL) writeNormal(out, i, p.nx(), p.ny(), p.nz());
+        if (p.flags & D3_POINT_COLOR) writeColor(out, i, p.r(), p.g(), p.b(), p.a());
         if (p.flags & D3_POINT_TEXTURE)
-            out << "\tT" << num2(i) << " = TCOORD(" << i3FormatFloat(p.u) << ", " << i3FormatFloat(p.v)
+            out << "\tT" << num2(i) << " = TCOORD(" << i3FormatFloat(p.u()) << ", " << i3FormatFloat(p.v())
                 << ");\n";
     }
     for (int i = 0; i < n; ++i) {

@@ -87,7 +87,7 @@ TEST_F(RoadSweepTest, CentreLinesWithoutADirectionGiveNoNaN) {
     D3Group* road = roadSweep(flat, cases[1].centre);
     ASSERT_NE(road, nullptr);
     for (const D3Face& f : road->children.front()->child->faces)
-        for (const D3Point& p : f.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.u) && std::isfinite(p.v));
+        for (const D3Point& p : f.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.u()) && std::isfinite(p.v()));
 }
 
 TEST_F(RoadSweepTest, EachSectionLineBecomesAStripOfTexturedQuadrilaterals) {
@@ -109,9 +109,9 @@ TEST_F(RoadSweepTest, EachSectionLineBecomesAStripOfTexturedQuadrilaterals) {
             EXPECT_FLOAT_EQ(f.normal[2], 1.0f); // sections drawn left to right face up
             deckArea += std::fabs(f.points[1].x - f.points[0].x) * std::fabs(f.points[3].y - f.points[0].y);
             // u runs across, v along the rail in strip widths.
-            EXPECT_EQ(f.points[0].u, 0);
-            EXPECT_EQ(f.points[1].u, 1);
-            EXPECT_FLOAT_EQ(f.points[3].v - f.points[0].v, static_cast<float>((f.points[3].y - f.points[0].y) / 6));
+            EXPECT_EQ(f.points[0].u(), 0);
+            EXPECT_EQ(f.points[1].u(), 1);
+            EXPECT_FLOAT_EQ(f.points[3].v() - f.points[0].v(), static_cast<float>((f.points[3].y - f.points[0].y) / 6));
         }
     }
     EXPECT_DOUBLE_EQ(deckArea, 60);

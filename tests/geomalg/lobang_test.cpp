@@ -164,16 +164,16 @@ TEST(MukiMuki, FitsThePlaneOfEachAttribute) {
     D3FaceRecord outer = faceOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 12}});
     outer.pointFlags = D3_POINT_TEXTURE | D3_POINT_COLOR;
     for (D3Point& p : outer.points) {
-        p.u = static_cast<float>(0.1 * p.x);                  // u = x / 10
-        p.v = static_cast<float>(0.5 + 0.05 * p.y);           // v = 0.5 + y / 20
-        p.r = static_cast<float>(1 - 0.02 * p.x + 0.03 * p.y); // a plane in both
+        p.setTexture(static_cast<float>(0.1 * p.x),        // u = x / 10
+                     static_cast<float>(0.5 + 0.05 * p.y)); // v = 0.5 + y / 20
+        p.setColor(static_cast<float>(1 - 0.02 * p.x + 0.03 * p.y), 0, 0, 0); // a plane in both
     }
     D3FaceRecord hole = faceOf({{2, 3}, {4, 3}, {4, 6}});
     u2MukiMuki(outer, hole);
     for (const D3Point& p : hole.points) {
-        EXPECT_NEAR(p.u, 0.1 * p.x, 1e-5);
-        EXPECT_NEAR(p.v, 0.5 + 0.05 * p.y, 1e-5);
-        EXPECT_NEAR(p.r, 1 - 0.02 * p.x + 0.03 * p.y, 1e-5);
+        EXPECT_NEAR(p.u(), 0.1 * p.x, 1e-5);
+        EXPECT_NEAR(p.v(), 0.5 + 0.05 * p.y, 1e-5);
+        EXPECT_NEAR(p.r(), 1 - 0.02 * p.x + 0.03 * p.y, 1e-5);
         EXPECT_TRUE(p.flags & D3_POINT_TEXTURE);
     }
 }
@@ -183,12 +183,12 @@ TEST(MukiMuki, VerticalOutlineChangesNothing) {
     for (const XY& p : std::vector<XY>{{0, 0}, {10, 0}, {10, 5}, {0, 5}})
         outer.points.push_back(pointAt(p.x, 2, p.y)); // the x-z plane: collinear in x and y
     for (D3Point& p : outer.points)
-        p.u = static_cast<float>(p.x);
+        p.setTexture(static_cast<float>(p.x), 0);
     D3FaceRecord hole = faceOf({{2, 2}, {4, 2}, {4, 4}});
-    hole.points[0].u = 42;
+    hole.points[0].setTexture(42, 0);
     u2MukiMuki(outer, hole);
-    EXPECT_EQ(hole.points[0].u, 42);
-    EXPECT_EQ(hole.points[1].u, 0);
+    EXPECT_EQ(hole.points[0].u(), 42);
+    EXPECT_EQ(hole.points[1].u(), 0);
 }
 
 TEST(SplitRings, GivesBackTheOutlineAndTheHoles) {

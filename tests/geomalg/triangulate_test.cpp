@@ -131,7 +131,7 @@ TEST(TriangulateFace, TrianglesCarryTheFaceRecord) {
     f.normal = {0, 0, 1};
     f.color = {0.5f, 0.25f, 1, 1};
     for (std::size_t i = 0; i < f.points.size(); ++i)
-        f.points[i].u = static_cast<float>(i);
+        f.points[i].setTexture(static_cast<float>(i), 0);
     std::vector<D3FaceRecord> drawn;
     ASSERT_EQ(u2TriangulateFace(f, [&](const D3FaceRecord& t) { drawn.push_back(t); }), 0);
     ASSERT_EQ(drawn.size(), 4u);
@@ -143,7 +143,7 @@ TEST(TriangulateFace, TrianglesCarryTheFaceRecord) {
         EXPECT_EQ(t.normal, f.normal);
         EXPECT_EQ(t.color, f.color);
         for (const D3Point& p : t.points) {
-            const D3Point& src = f.points[static_cast<std::size_t>(p.u)];
+            const D3Point& src = f.points[static_cast<std::size_t>(p.u())];
             EXPECT_EQ(p.x, src.x);
             EXPECT_EQ(p.y, src.y);
         }

@@ -53,11 +53,11 @@ TEST_F(UV, GroupsPassThePlacementDownThroughTheirLinks) {
     ASSERT_EQ(d3ApplyUVToGroup(t, d3MatrixTranslation(100, 0, 0), g), 1);
     const D3Face* gf = g->faces.front();
     const D3Face* cf = c->faces.front();
-    EXPECT_FLOAT_EQ(gf->points[0].u, 101);
-    EXPECT_FLOAT_EQ(gf->points[1].v, 3);
-    EXPECT_FLOAT_EQ(cf->points[0].u, 110);
-    EXPECT_FLOAT_EQ(cf->points[1].u, 110.5);
-    EXPECT_FLOAT_EQ(cf->points[1].v, 2);
+    EXPECT_FLOAT_EQ(gf->points[0].u(), 101);
+    EXPECT_FLOAT_EQ(gf->points[1].v(), 3);
+    EXPECT_FLOAT_EQ(cf->points[0].u(), 110);
+    EXPECT_FLOAT_EQ(cf->points[1].u(), 110.5);
+    EXPECT_FLOAT_EQ(cf->points[1].v(), 2);
     for (const D3Face* f : {gf, cf}) {
         EXPECT_TRUE(f->flags & D3_FACE_TEXTURE);
         EXPECT_TRUE(f->pointFlags & D3_POINT_TEXTURE);

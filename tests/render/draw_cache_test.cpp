@@ -45,7 +45,8 @@ struct DrawCacheTest : RenderTest {
 struct Scene {
     RgbaImage yellow = solidImage(4, 4, packRgba(255, 255, 0));
     RgbaImage cyan = solidImage(4, 4, packRgba(0, 255, 255));
-    D3Group *root = nullptr, *plain = nullptr, *red = nullptr, *textured = nullptr, *coloured = nullptr;
+    D3Group *root = nullptr, *plain = nullptr, *red = nullptr, *textured = nullptr, *coloured = nullptr,
+            *pointColoured = nullptr;
     D3Link *plainLink = nullptr, *redLink = nullptr;
     int grey = 0, redM = 0, yellowT = 0, cyanT = 0;
 
@@ -70,6 +71,15 @@ struct Scene {
         D3Face* face = addSquare(coloured, 32, 10, 40, 20);
         face->flags |= D3_FACE_COLOR;
         face->color = {0, 0, 1, 1};
+        pointColoured = group("pointColoured");
+        d3SetGroupMaterial(pointColoured, material("white", {1, 1, 1, 1}));
+        D3Face* dotted = addSquare(pointColoured, 0, 32, 10, 40);
+        dotted->pointFlags |= D3_POINT_COLOR;
+        for (D3Point& p : dotted->points) {
+            p.flags |= D3_POINT_COLOR;
+            p.setColor(1, 0, 1, 1);
+        }
+        link(root, pointColoured);
         plainLink = link(root, plain);
         redLink = link(root, red);
         link(root, textured);
@@ -93,6 +103,13 @@ TEST_F(DrawCacheTest, TheFrameAfterAnEditEqualsAnUncachedFrameAndRemakesOnlyWhat
         {"a face's point moved in place",
          [](Scene& s) {
              s.plain->faces.front()->points[2].x = 16;
+             d3NoteModelChange();
+         },
+         1},
+        {"a point's colour edited in place",
+         [](Scene& s) {
+             for (D3Point& p : s.pointColoured->faces.front()->points)
+                 p.setColor(0, 1, 0, 1);
              d3NoteModelChange();
          },
          1},
@@ -186,7 +203,7 @@ TEST_F(DrawCacheTest, TheSecondFrameAfterAResetReusesItsLists) {
     D3Face* face = addSquare(doc, 0, 0, 10, 10);
     for (D3Point& p : face->points) {
         p.flags |= D3_POINT_NORMAL;
-        p.nz = 1;
+        p.setNormal(0, 0, 1);
     }
     face->pointFlags |= D3_POINT_NORMAL;
     d3NoteModelChange();

@@ -20,7 +20,7 @@ namespace render_test {
 inline D3Point point(double x, double y, double z, std::uint32_t flags = 0, float u = 0, float v = 0) {
     D3Point p;
     p.x = x, p.y = y, p.z = z;
-    p.u = u, p.v = v;
+    p.setTexture(u, v);
     p.flags = flags;
     return p;
 }

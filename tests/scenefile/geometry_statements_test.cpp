@@ -39,8 +39,8 @@ TEST_F(StatementTest, VertexAttributesBecomePointFlagsAndFaceAttributesFaceFlags
     EXPECT_EQ(f->points[1].flags, D3_POINT_TEXTURE);
     EXPECT_EQ(f->points[2].flags, 0u);
     EXPECT_EQ(f->pointFlags, D3_POINT_NORMAL | D3_POINT_TEXTURE | D3_POINT_COLOR);
-    EXPECT_FLOAT_EQ(f->points[0].nz, 1.0f); // normalised
-    EXPECT_FLOAT_EQ(f->points[0].u, 0.5f);
+    EXPECT_FLOAT_EQ(f->points[0].nz(), 1.0f); // normalised
+    EXPECT_FLOAT_EQ(f->points[0].u(), 0.5f);
     EXPECT_EQ(f->flags, D3_FACE_NORMAL | D3_FACE_COLOR | D3_FACE_TEXTURE);
     EXPECT_FLOAT_EQ(f->color[3], 0.5f);
     EXPECT_STREQ(d3GetMaterialName(f->material), "brick");
@@ -272,7 +272,7 @@ TEST_F(StatementTest, ALargeGridReadsBackPointForPoint) {
                 const bool normal = (ci + cj) % 7 == 0;
                 ASSERT_EQ(p.flags, normal ? D3_POINT_NORMAL : 0u) << ci << "," << cj;
                 if (normal) {
-                    EXPECT_EQ(p.nz, 1.0f);
+                    EXPECT_EQ(p.nz(), 1.0f);
                 }
             }
             --i;

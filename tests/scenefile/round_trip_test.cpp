@@ -58,7 +58,7 @@ std::string dumpGeometry() {
             out += "\n";
             for (const D3Point& p : f.points) {
                 out += "  " + std::to_string(p.flags) + " " + hex(p.x) + " " + hex(p.y) + " " + hex(p.z);
-                for (float v : {p.nx, p.ny, p.nz, p.u, p.v, p.r, p.g, p.b, p.a})
+                for (float v : {p.nx(), p.ny(), p.nz(), p.u(), p.v(), p.r(), p.g(), p.b(), p.a()})
                     out += " " + hex(v);
                 out += "\n";
             }

@@ -212,9 +212,7 @@ void flipFace(D3Face& face) {
         const bool s = j + 1 < n ? seam[n - 2 - j] : seam[n - 1];
         points[j].flags = s ? (points[j].flags | D3_POINT_SEAM) : (points[j].flags & ~D3_POINT_SEAM);
         if (points[j].flags & D3_POINT_NORMAL) {
-            points[j].nx = -points[j].nx;
-            points[j].ny = -points[j].ny;
-            points[j].nz = -points[j].nz;
+            points[j].setNormal(-points[j].nx(), -points[j].ny(), -points[j].nz());
         }
     }
     // A stated normal turns with the face, or the face would be lit from behind.

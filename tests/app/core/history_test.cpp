@@ -170,7 +170,7 @@ TEST_F(History, TheChangedMarkFollowsUndoBackToTheSavedState) {
 std::vector<std::tuple<double, double, double, std::uint32_t, float, float, float>> pointsOf(const D3Face& f) {
     std::vector<std::tuple<double, double, double, std::uint32_t, float, float, float>> points;
     for (const D3Point& p : f.points)
-        points.emplace_back(p.x, p.y, p.z, p.flags, p.nx, p.ny, p.nz);
+        points.emplace_back(p.x, p.y, p.z, p.flags, p.nx(), p.ny(), p.nz());
     points.emplace_back(f.normal[0], f.normal[1], f.normal[2], f.flags, 0.0f, 0.0f, 0.0f);
     return points;
 }
@@ -184,7 +184,7 @@ TEST_F(History, UndoOfAFlipTurnsTheFacesBackAndRedoTurnsThemAgain) {
     rec.points[3].y = 2;
     rec.points[1].flags = D3_POINT_SEAM;
     rec.points[2].flags = D3_POINT_NORMAL;
-    rec.points[2].nz = 1;
+    rec.points[2].setNormal(0, 0, 1);
     rec.flags = D3_FACE_NORMAL;
     rec.normal = {0, 0, 1};
     D3Face* own = d3AddFace(house, rec);

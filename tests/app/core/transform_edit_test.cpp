@@ -348,7 +348,7 @@ TEST_F(TransformEdit, FlippedFaceKeepsItsCutEdgesAndTurnsItsNormals) {
         face.points[static_cast<std::size_t>(i)].x = i;
     face.points[1].flags = D3_POINT_SEAM;                   // the edge 1 -> 2
     face.points[4].flags = D3_POINT_SEAM | D3_POINT_NORMAL; // the closing edge 4 -> 0
-    face.points[4].nz = 1;
+    face.points[4].setNormal(0, 0, 1);
     face.flags = D3_FACE_NORMAL;
     face.normal = {0, 0, 1};
     const D3Face original = face;
@@ -359,7 +359,7 @@ TEST_F(TransformEdit, FlippedFaceKeepsItsCutEdgesAndTurnsItsNormals) {
         EXPECT_EQ(seam, j == 2 || j == 4) << j;
     }
     EXPECT_EQ(face.points[0].x, 4);
-    EXPECT_EQ(face.points[0].nz, -1);
+    EXPECT_EQ(face.points[0].nz(), -1);
     EXPECT_EQ(face.normal[2], -1);
     flipFace(face);
     for (std::size_t i = 0; i < 5; ++i) {

@@ -670,7 +670,7 @@ private Q_SLOTS:
                 for (const D3Face& f : g->faces) {
                     std::vector<float> v(f.normal.begin(), f.normal.end());
                     for (const D3Point& p : f.points)
-                        v.insert(v.end(), {float(p.x), float(p.y), float(p.z), p.nx, p.ny, p.nz, float(p.flags)});
+                        v.insert(v.end(), {float(p.x), float(p.y), float(p.z), p.nx(), p.ny(), p.nz(), float(p.flags)});
                     all.push_back(std::move(v));
                 }
                 return 1;

@@ -165,18 +165,20 @@ inline D3PointValue d3PointValue(const D3Point& p) { return {p.x, p.y, p.z, p.at
 bool d3SamePoint(const D3Point& a, const D3Point& b);
 
 // The content of a face: one polygon or one polyline.
+// Packed into 64 bytes (the flags and the shape need a few bits each): a large model holds millions.
 struct D3FaceRecord {
     std::vector<D3Point> points;
-    std::uint32_t flags = 0;      // D3_FACE_*
-    std::uint32_t pointFlags = 0; // union of the points' flags
-    int material = 0;             // material number, 0 = none
-    int texture = 0;              // texture number, 0 = none
+    int material = 0; // material number, 0 = none
+    int texture = 0;  // texture number, 0 = none
     std::array<float, 3> normal{};
     std::array<float, 4> color{};
-    int shape = D3_SHAPE_CONVEX;
+    std::uint8_t flags = 0;      // D3_FACE_*
+    std::uint8_t pointFlags = 0; // union of the points' flags
+    std::int8_t shape = D3_SHAPE_CONVEX;
 
     int count() const { return static_cast<int>(points.size()); }
 };
+static_assert(sizeof(D3FaceRecord) == 64, "a face record should stay 64 bytes");
 
 // A face as held by a group: its record plus its place in the group's list. Copying or moving a face
 // carries the record and points, never the place in a list.

@@ -123,12 +123,19 @@ private:
     std::size_t used_ = 0;
 };
 
+// Twelve bytes: a file of millions of definitions holds one per name. Kinds (a deleted one included)
+// are below 256 and names are shorter than a statement, far below 2^24 bytes.
 struct Entry {
     std::uint32_t nameOffset; // in the name arena
-    std::uint32_t nameLength;
-    std::uint32_t payload; // index into the kind's pool (see vertexPayload for VERTEX entries)
-    int kind;
+    std::uint32_t payload;    // index into the kind's pool (see kPooledVertex for VERTEX entries)
+    std::uint32_t kindAndLength;
+
+    int kind() const { return static_cast<int>(kindAndLength & 0xffu); }
+    std::uint32_t nameLength() const { return kindAndLength >> 8; }
+    void setKind(int kind) { kindAndLength = (kindAndLength & ~0xffu) | static_cast<std::uint32_t>(kind); }
 };
+constexpr std::size_t kMaxNameLength = (std::size_t(1) << 24) - 1;
+static_assert(I3K_SCENE + 1 <= 0xff, "a kind, deleted or not, fits in a byte");
 
 struct Face {
     std::uint32_t firstVertex; // in the vertex-list pool
@@ -167,7 +174,8 @@ struct I3SymbolTable::Storage {
 
     bool same(std::uint32_t n, int kind, std::string_view name) const {
         const Entry& e = entries[n];
-        if (e.kind != kind || e.nameLength != name.size()) return false;
+        if (e.kindAndLength != ((static_cast<std::uint32_t>(name.size()) << 8) | static_cast<std::uint32_t>(kind)))
+            return false;
         const char* a = name.empty() ? nullptr : names.run(e.nameOffset);
         for (std::size_t i = 0; i < name.size(); ++i) // names are short: no call for a few bytes
             if (a[i] != name[i]) return false;
@@ -177,7 +185,7 @@ struct I3SymbolTable::Storage {
     const Entry& entry(int e) const { return entries[static_cast<std::uint32_t>(e)]; }
     Entry& entry(int e) { return entries[static_cast<std::uint32_t>(e)]; }
     std::string_view nameOf(const Entry& e) const {
-        return e.nameLength ? std::string_view(names.run(e.nameOffset), e.nameLength) : std::string_view();
+        return e.nameLength() ? std::string_view(names.run(e.nameOffset), e.nameLength()) : std::string_view();
     }
     std::size_t probe(int kind, std::string_view name, std::uint32_t hash) const {
         return index.probe(hash, [&](std::uint32_t n) { return same(n, kind, name); });
@@ -217,7 +225,7 @@ I3SymbolTable::Storage& I3SymbolTable::storage() {
 }
 
 int I3SymbolTable::size() const { return s_ ? static_cast<int>(s_->entries.size()) : 0; }
-int I3SymbolTable::kind(int entry) const { return s_->entry(entry).kind; }
+int I3SymbolTable::kind(int entry) const { return s_->entry(entry).kind(); }
 std::string_view I3SymbolTable::name(int entry) const { return s_->nameOf(s_->entry(entry)); }
 
 void I3SymbolTable::prefetch(int kind, std::string_view name) const {
@@ -239,24 +247,26 @@ int I3SymbolTable::define(int kind, std::string_view name) {
             return static_cast<int>(static_cast<std::uint32_t>(slot) - 1);
     }
     // Entry numbers are ints, and a vertex payload keeps one below its marking bit.
-    if (s.entries.size() >= static_cast<std::uint32_t>(INT32_MAX) - 1 || name.size() > UINT32_MAX)
+    if (s.entries.size() >= static_cast<std::uint32_t>(INT32_MAX) - 1 || name.size() > kMaxNameLength)
         throw std::length_error("symbol table full");
+    if (kind < 0 || kind >= 0xff) throw std::invalid_argument("not a symbol kind");
     s.index.makeRoom();
     const std::uint32_t offset = s.names.append(name.data(), static_cast<std::uint32_t>(name.size()));
-    const std::uint32_t e =
-        s.entries.push(Entry{offset, static_cast<std::uint32_t>(name.size()), s.newPayload(kind), kind});
+    const std::uint32_t e = s.entries.push(
+        Entry{offset, s.newPayload(kind),
+              (static_cast<std::uint32_t>(name.size()) << 8) | static_cast<std::uint32_t>(kind)});
     s.index.put(s.probe(kind, name, hash), hash, e);
     return static_cast<int>(e);
 }
 
 void I3SymbolTable::markDeleted(int entry) {
     Entry& e = s_->entry(entry);
-    if (e.kind % 10 != 0) return;
+    if (e.kind() % 10 != 0) return;
     // Out of the index: nothing looks for the raised kind.
     const std::string_view name = s_->nameOf(e);
-    const std::size_t i = s_->probe(e.kind, name, hashOf(e.kind, name));
+    const std::size_t i = s_->probe(e.kind(), name, hashOf(e.kind(), name));
     if (static_cast<std::uint32_t>(s_->index.slot(i)) == static_cast<std::uint32_t>(entry) + 1) s_->index.erase(i);
-    e.kind += 1;
+    e.setKind(e.kind() + 1);
 }
 
 std::array<double, 3>& I3SymbolTable::coord(int entry) { return s_->coords[s_->entry(entry).payload]; }

@@ -18,10 +18,11 @@ std::string envText(const char* name) {
     return v ? v : "";
 }
 
+// The home Mesa puts its cache under: the user's entry in the password database, not $HOME (a
+// read-only $HOME does not stop Mesa when that home can be written, and a writable $HOME does not
+// help it when that home cannot).
 std::string homeDirectory() {
-    std::string home = envText("HOME");
-    if (!home.empty()) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0]) return pw->pw_dir;
     return "";
 }
 

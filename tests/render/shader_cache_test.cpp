@@ -52,13 +52,12 @@ TEST(ShaderCache, MovedToAPrivateTemporaryDirectoryOnlyWhenTheDefaultCannotBeWri
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"a writable home", dir.file("writable"), std::nullopt, std::nullopt, std::nullopt},
-        {"a home not made yet under a writable directory", dir.file("new/home"), std::nullopt, std::nullopt,
-         std::nullopt},
-        {"a home whose cache cannot be a directory", dir.file("blocked"), std::nullopt, std::nullopt, ours},
+        {"a writable cache home", dir.file("blocked"), dir.file("writable/.cache"), std::nullopt, std::nullopt},
+        {"a cache home not made yet under a writable directory", dir.file("blocked"), dir.file("new/home/.cache"),
+         std::nullopt, std::nullopt},
         {"a cache home that cannot be a directory", dir.file("writable"), dir.file("blocked/.cache/x"),
          std::nullopt, ours},
-        {"the user's own choice", dir.file("blocked"), std::nullopt, std::string("/somewhere/else"),
+        {"the user's own choice", dir.file("blocked"), dir.file("blocked/.cache/x"), std::string("/somewhere/else"),
          std::string("/somewhere/else")},
     };
     for (const Case& c : cases) {
@@ -80,14 +79,36 @@ TEST(ShaderCache, MovedToAPrivateTemporaryDirectoryOnlyWhenTheDefaultCannotBeWri
     }
 }
 
+// Mesa takes the home from the password database, so $HOME must not decide whether the cache moves: a
+// read-only $HOME would otherwise send a warm cache to a cold directory, a writable one would leave
+// Mesa failing on the real home.
+TEST(ShaderCache, HomeFromTheEnvironmentDecidesNothing) {
+    testing_support::TempDir dir;
+    const std::string tmp = dir.mkdir("tmp");
+    dir.mkdir("writable/.cache");
+    dir.write("blocked/.cache", "a file where the cache directory would go\n");
+    std::optional<std::string> outcome[2];
+    const std::string homes[2] = {dir.file("blocked"), dir.file("writable")};
+    for (int i = 0; i < 2; ++i) {
+        EnvVars env;
+        env.set("HOME", homes[i]);
+        env.set("XDG_CACHE_HOME", std::nullopt);
+        env.set("MESA_GLSL_CACHE_DIR", std::nullopt);
+        env.set("MESA_SHADER_CACHE_DIR", std::nullopt);
+        env.set("TMPDIR", tmp);
+        wg3PrepareEnvironment();
+        outcome[i] = cacheVariable();
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+}
+
 TEST(ShaderCache, AnotherUsersOrOpenDirectoryIsNotTaken) {
     testing_support::TempDir dir;
     const std::string tmp = dir.mkdir("tmp");
     dir.write("blocked/.cache", "x\n");
     const std::string ours = tmp + "/vistra-shader-cache-" + std::to_string(getuid());
     EnvVars env;
-    env.set("HOME", dir.file("blocked"));
-    env.set("XDG_CACHE_HOME", std::nullopt);
+    env.set("XDG_CACHE_HOME", dir.file("blocked/.cache/x"));
     env.set("MESA_GLSL_CACHE_DIR", std::nullopt);
     env.set("TMPDIR", tmp);
     // Made ready by someone else, open for all to write, or a link to elsewhere: left unused.

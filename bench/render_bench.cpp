@@ -47,7 +47,7 @@ double height(double x, double y) {
 D3Point pt(double x, double y, double z, float u = 0, float v = 0, std::uint32_t flags = 0) {
     D3Point p;
     p.x = x, p.y = y, p.z = z;
-    p.u = u, p.v = v;
+    p.setTexture(u, v);
     p.flags = flags;
     return p;
 }
@@ -129,7 +129,7 @@ struct Landscape {
         std::vector<unsigned> at;
         for (const D3Point& p : points) {
             const D3Vector w = d3TransformPoint({p.x, p.y, p.z}, place);
-            at.push_back(addVertex(*b, w.x, w.y, w.z, wn, p.u, p.v));
+            at.push_back(addVertex(*b, w.x, w.y, w.z, wn, p.u(), p.v()));
         }
         for (const auto& t : tris)
             for (int k : t)
@@ -179,7 +179,7 @@ struct Landscape {
                         const double x1 = x0 + kCell, y1 = y0 + kCell;
                         auto corner = [&](double x, double y) {
                             D3Point p = pt(x, y, height(x, y), static_cast<float>(x / 20), static_cast<float>(y / 20), tex);
-                            p.nz = 1;
+                            p.setNormal(0, 0, 1);
                             return p;
                         };
                         addFace(tile, nullptr, {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)}, up,
@@ -241,7 +241,7 @@ struct Landscape {
         crownBatch.diffuse = {0.5f, 0.8f, 0.4f, 1};
         for (std::size_t p = 0; p < planes.size(); ++p) {
             std::vector<unsigned> at;
-            for (const D3Point& q : planes[p]) at.push_back(addVertex(crownBatch, q.x, q.y, q.z, crownNormals[p], q.u, q.v));
+            for (const D3Point& q : planes[p]) at.push_back(addVertex(crownBatch, q.x, q.y, q.z, crownNormals[p], q.u(), q.v()));
             crownPlaneIndex.push_back({at[0], at[1], at[2], at[0], at[2], at[3]});
         }
         crownTriangles = triangles - before;
@@ -265,7 +265,7 @@ struct Landscape {
                     std::vector<unsigned> at;
                     for (const D3Point& q : planes[p]) {
                         const D3Vector w = d3TransformPoint({q.x, q.y, q.z}, places[static_cast<std::size_t>(k)]);
-                        at.push_back(addVertex(bare.batch, w.x, w.y, w.z, crownNormals[p], q.u, q.v));
+                        at.push_back(addVertex(bare.batch, w.x, w.y, w.z, crownNormals[p], q.u(), q.v()));
                     }
                     bare.planeIndex[p].insert(bare.planeIndex[p].end(), {at[0], at[1], at[2], at[0], at[2], at[3]});
                 }
@@ -522,8 +522,8 @@ struct BigGroup {
                     D3Point p = pt(x, y, z(x, y), 0, 0, D3_POINT_NORMAL);
                     const double gx = (z(x + 0.5, y) - z(x - 0.5, y)), gy = (z(x, y + 0.5) - z(x, y - 0.5));
                     const double len = std::sqrt(gx * gx + gy * gy + 1);
-                    p.nx = static_cast<float>(-gx / len), p.ny = static_cast<float>(-gy / len);
-                    p.nz = static_cast<float>(1 / len);
+                    p.setNormal(static_cast<float>(-gx / len), static_cast<float>(-gy / len),
+                                static_cast<float>(1 / len));
                     return p;
                 };
                 f.points = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};

@@ -15,9 +15,11 @@
 
 namespace g3detail {
 
+// Never destroyed: at exit Mesa's own statics may already be gone, and a context released then would
+// call into them. What the draw areas still hold is the process's to give back.
 BindingState& bindingState() {
-    static BindingState state;
-    return state;
+    static BindingState* state = new BindingState;
+    return *state;
 }
 
 bool makeCurrent(Wg3Surface& surface, Wg3Context& context) {

@@ -1,6 +1,6 @@
 // Fingerprints of groups and materials for the display-list checks. A list must never be used when
 // what it was made from has changed, so every byte that reaches OpenGL goes into the hash; it is
-// made fast enough (four independent lanes over the points' words) to run over a million faces
+// made fast enough (four independent lanes over the faces' and points' words) to run over a million faces
 // once after each edit.
 #include "fingerprint.h"
 
@@ -37,41 +37,44 @@ inline void step(std::uint64_t& lane, std::uint64_t word) {
     lane ^= lane >> 29;
 }
 
-// A run of points: position, flags and, for the few points that carry them, the attributes' values
-// (not where they are kept: a copy of a point is the same point).
-std::uint64_t hashPoints(const D3Point* points, std::size_t count, std::uint64_t seed) {
-    std::uint64_t lane[4] = {seed, seed ^ 0x1234567ull, seed ^ 0x89abcdefull, seed ^ 0x13579bdfull};
-    for (std::size_t i = 0; i < count; ++i) {
-        const D3Point& p = points[i];
-        step(lane[0], bitsOf(p.x));
-        step(lane[1], bitsOf(p.y));
-        step(lane[2], bitsOf(p.z));
-        step(lane[3], p.flags);
+// Four independent lanes over a group's words, so that the multiplications of neighbouring words
+// overlap instead of waiting for each other: a group of a million faces is hashed after every edit.
+struct Lanes {
+    std::uint64_t lane[4];
+    explicit Lanes(std::uint64_t seed) : lane{seed, seed ^ 0x1234567ull, seed ^ 0x89abcdefull, seed ^ 0x13579bdfull} {}
+    std::uint64_t result() const { return mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]); }
+};
+
+std::uint64_t floatPair(float a, float b) { return bitsOf(a) | (bitsOf(b) << 32); }
+
+// A face's record, then its points: position, flags and, for the points that carry them, the
+// attributes' values (not where they are kept: a copy of a point is the same point).
+void hashFace(const D3Face& face, Lanes& s) {
+    std::uint64_t* l = s.lane;
+    // The address too: what holds on to faces (the pick hierarchy) must see a face replaced by an equal one.
+    step(l[0], reinterpret_cast<std::uintptr_t>(&face));
+    step(l[1], static_cast<std::uint64_t>(face.points.size()) ^ (std::uint64_t(face.flags) << 40) ^
+                   (std::uint64_t(face.pointFlags) << 48) ^ (std::uint64_t(static_cast<std::uint8_t>(face.shape)) << 56));
+    step(l[2], (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.material)) << 32) |
+                   static_cast<std::uint32_t>(face.texture));
+    step(l[3], floatPair(face.normal[0], face.normal[1]));
+    step(l[0], floatPair(face.normal[2], face.color[0]));
+    step(l[1], floatPair(face.color[1], face.color[2]));
+    step(l[2], bitsOf(face.color[3]));
+    for (const D3Point& p : face.points) {
+        step(l[0], bitsOf(p.x));
+        step(l[1], bitsOf(p.y));
+        step(l[2], bitsOf(p.z));
+        step(l[3], p.flags);
         if (p.hasAttributes()) {
             const D3PointAttributes a = p.attributes();
-            std::uint64_t words[5] = {};
-            static_assert(sizeof(a) <= sizeof(words));
-            std::memcpy(words, &a, sizeof(a));
-            for (std::uint64_t w : words)
-                step(lane[3], w);
+            step(l[0], floatPair(a.nx, a.ny));
+            step(l[1], floatPair(a.nz, a.u));
+            step(l[2], floatPair(a.v, a.r));
+            step(l[3], floatPair(a.g, a.b));
+            step(l[0], bitsOf(a.a));
         }
     }
-    return mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
-}
-
-std::uint64_t hashFace(const D3Face& face, std::uint64_t h) {
-    // The address too: what holds on to faces (the pick hierarchy) must see a face replaced by an equal one.
-    h = mix(h, reinterpret_cast<std::uintptr_t>(&face));
-    h = mix(h, face.points.size());
-    h = mix(h, (static_cast<std::uint64_t>(face.flags) << 32) | face.pointFlags);
-    h = mix(h, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.material)) << 32) |
-                   static_cast<std::uint32_t>(face.texture));
-    h = mix(h, static_cast<std::uint32_t>(face.shape));
-    for (float v : face.normal)
-        h = mix(h, bitsOf(v));
-    for (float v : face.color)
-        h = mix(h, bitsOf(v));
-    return hashPoints(face.points.data(), face.points.size(), h);
 }
 
 struct GroupPrint {
@@ -109,9 +112,10 @@ std::uint64_t hashGroupContent(const D3Group& group) {
     std::uint64_t h = mix(0x2545F4914F6CDD1Dull, static_cast<std::uint32_t>(group.material));
     h = mix(h, static_cast<std::uint32_t>(group.texture));
     h = mix(h, static_cast<std::uint64_t>(group.faces.size()));
+    Lanes lanes(h);
     for (const D3Face& face : group.faces)
-        h = hashFace(face, h);
-    return finish(h);
+        hashFace(face, lanes);
+    return finish(lanes.result());
 }
 
 std::uint64_t groupFingerprint(const D3Group& group) {

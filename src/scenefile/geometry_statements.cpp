@@ -135,21 +135,24 @@ void i3BuildFace(I3Context& ctx, int entry, D3FaceRecord& out) {
         D3Point& p = out.points[i];
         const std::array<double, 3>& c = sym.coord(v[0]);
         p.x = c[0], p.y = c[1], p.z = c[2];
+        // The attributes gathered first and stored once: one record in the pool per point, not one per kind.
+        D3PointAttributes a;
         if (v[1] >= 0) {
             const std::array<float, 4>& nv = sym.values(v[1]);
-            p.setNormal(nv[0], nv[1], nv[2]);
+            a.nx = nv[0], a.ny = nv[1], a.nz = nv[2];
             p.flags |= D3_POINT_NORMAL;
         }
         if (v[2] >= 0) {
             const std::array<float, 4>& t = sym.values(v[2]);
-            p.setTexture(t[0], t[1]);
+            a.u = t[0], a.v = t[1];
             p.flags |= D3_POINT_TEXTURE;
         }
         if (v[3] >= 0) {
             const std::array<float, 4>& col = sym.values(v[3]);
-            p.setColor(col[0], col[1], col[2], col[3]);
+            a.r = col[0], a.g = col[1], a.b = col[2], a.a = col[3];
             p.flags |= D3_POINT_COLOR;
         }
+        if (p.flags) p.setAttributes(a);
         flags |= p.flags;
     }
     if (d.material >= 0) out.material = sym.number(d.material);
